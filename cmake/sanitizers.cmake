@@ -1,0 +1,6 @@
+# TALKGATE_SANITIZE selects an instrumented build: "address,undefined" or "thread".
+set(TALKGATE_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined | thread)")
+if(TALKGATE_SANITIZE)
+  add_compile_options(-fsanitize=${TALKGATE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TALKGATE_SANITIZE})
+endif()

@@ -3,9 +3,11 @@
 //  - "self-signed": the normal platform certificate, with the platform's IP
 //    address in subjectAltName (made again when the address is not in it or
 //    it has expired);
-//  - "unknown-ca": a certificate signed by a throwaway CA that no client
-//    trusts, for testing that clients refuse an unknown issuer. The CA's key
-//    is discarded; its certificate is kept so a test can trust it on purpose.
+//  - "unknown-ca": a certificate from a throwaway CA that no client trusts,
+//    for testing that clients refuse an unknown issuer. The router sends the
+//    leaf with its intermediate, so a client misses only the root: OpenSSL
+//    reports "unable to get local issuer certificate" (20). The CA keys are
+//    discarded; the root certificate is kept so a test can trust it on purpose.
 
 const fs = require('fs')
 const path = require('path')
@@ -44,11 +46,12 @@ async function makeLeaf (address, ca) {
   })
 }
 
-async function makeThrowawayCa () {
-  return selfsigned.generate([{ name: 'commonName', value: 'Throwaway Test CA' }], {
+async function makeCa (commonName, issuer) {
+  return selfsigned.generate([{ name: 'commonName', value: commonName }], {
     keyType: 'ec',
     algorithm: 'sha256',
     ...validity(),
+    ...(issuer ? { ca: { key: issuer.private, cert: issuer.cert } } : {}),
     extensions: [
       { name: 'basicConstraints', cA: true, critical: true },
       { name: 'keyUsage', keyCertSign: true, cRLSign: true, digitalSignature: true, critical: true }
@@ -79,11 +82,18 @@ async function routerCertificate ({ dir, address, kind = 'self-signed' }) {
   const present = [files.certFile, files.keyFile, files.caFile].every((file) => fs.existsSync(file))
   if (!present || !coversAddress(fs.readFileSync(files.certFile, 'utf8'), address)) {
     fs.mkdirSync(dir, { recursive: true })
-    const ca = kind === 'unknown-ca' ? await makeThrowawayCa() : null
-    const leaf = await makeLeaf(address, ca)
-    fs.writeFileSync(files.keyFile, leaf.private, { mode: 0o600 })
-    fs.writeFileSync(files.certFile, leaf.cert)
-    if (ca) fs.writeFileSync(files.caFile, ca.cert)
+    if (kind === 'unknown-ca') {
+      const root = await makeCa('Throwaway Test Root CA')
+      const intermediate = await makeCa('Throwaway Test Issuing CA', root)
+      const leaf = await makeLeaf(address, intermediate)
+      fs.writeFileSync(files.keyFile, leaf.private, { mode: 0o600 })
+      fs.writeFileSync(files.certFile, `${leaf.cert.trim()}\n${intermediate.cert.trim()}\n`)
+      fs.writeFileSync(files.caFile, root.cert)
+    } else {
+      const leaf = await makeLeaf(address)
+      fs.writeFileSync(files.keyFile, leaf.private, { mode: 0o600 })
+      fs.writeFileSync(files.certFile, leaf.cert)
+    }
   }
   return {
     ...files,

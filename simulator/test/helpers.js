@@ -56,7 +56,8 @@ function connectClient (simulator, { ticket, authid = 'viviz', secret, serialize
         return autobahn.auth_cra.sign(key, extra.challenge)
       },
       max_retries: 0,
-      retry_if_unreachable: false
+      retry_if_unreachable: false,
+      on_user_error: () => {} // errors thrown on purpose by test callees
     })
     let opened = false
     connection.onopen = (session) => {

@@ -19,6 +19,8 @@ const { silentLog } = require('./log')
 
 const REALM = 'quillon'
 const PLATFORM_AUTHID = 'quillon-platform-core'
+// The platform's session joins its own router on this machine: seconds mean a fault.
+const PLATFORM_JOIN_LIMIT_MS = 10000
 
 const DEFAULTS = Object.freeze({
   address: '127.0.0.1',
@@ -117,7 +119,16 @@ class Simulator {
 
   async startRouter () {
     await this.router.start()
-    await this.platform.connect({ url: this.router.url, ca: this.certificate ? this.certificate.ca : undefined })
+    const connected = this.platform.connect({ url: this.router.url, ca: this.certificate ? this.certificate.ca : undefined })
+    let timer
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`platform session not open within ${PLATFORM_JOIN_LIMIT_MS} ms`)), PLATFORM_JOIN_LIMIT_MS)
+    })
+    try {
+      await Promise.race([connected, late])
+    } finally {
+      clearTimeout(timer)
+    }
   }
 
   async stopRouter () {

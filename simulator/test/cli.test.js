@@ -31,12 +31,20 @@ function exitOf (child) {
 for (const signal of ['SIGTERM', 'SIGINT']) {
   test(`the command line announces its ports and stops cleanly on ${signal}`, async () => {
     const readyFile = path.join(stateDir, `ready-${signal}.json`)
+    const scenarioFile = path.join(stateDir, `scenario-${signal}.json`)
+    fs.writeFileSync(scenarioFile, JSON.stringify({ steps: [{ at: 0, do: 'deregister', dirno: '202' }] }))
     const { child, ready, log } = await launch(['--address', '127.0.0.1', '--wamp-port', '0', '--login-port', '0',
-      '--control-port', '0', '--plain', '--stations', '201=Gate,202', '--ready-file', readyFile, '--log-level', 'debug'])
+      '--control-port', '0', '--plain', '--stations', '201=Gate,202', '--ready-file', readyFile, '--log-level', 'debug',
+      '--scenario', scenarioFile])
     assert.deepEqual(JSON.parse(fs.readFileSync(readyFile, 'utf8')), ready)
     assert.equal(ready.wamp_url, `ws://127.0.0.1:${ready.wamp_port}/wamp`)
+    for (let polls = 0; polls < 100; polls++) {
+      const scenario = await (await fetch(`${ready.control_url}scenario`)).json()
+      if (scenario && !scenario.running) break
+      await new Promise((resolve) => setTimeout(resolve, 20))
+    }
     const stations = await (await fetch(`${ready.control_url}stations`)).json()
-    assert.deepEqual(stations.map((s) => [s.dirno, s.name]), [['201', 'Gate'], ['202', 'Station 202']])
+    assert.deepEqual(stations.map((s) => [s.dirno, s.name, s.registered]), [['201', 'Gate', true], ['202', 'Station 202', false]])
     const login = await fetch(ready.login_url, { method: 'POST', headers: { Authorization: 'Basic ' + Buffer.from('viviz:viviz').toString('base64') } })
     assert.equal(typeof (await login.json()).access_token, 'string')
     const exited = exitOf(child)

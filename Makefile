@@ -1,0 +1,38 @@
+# The two commands of the README's Quick start, and the steps behind them.
+#   make demo   installs what is missing, builds, and runs the whole chain on its defaults
+#   make test   installs what is missing, builds, and runs every test (sanitizer builds included)
+
+CMAKE ?= cmake
+CTEST ?= ctest
+JOBS ?= 2
+
+.PHONY: demo test deps build test-release test-asan test-tsan clean
+
+demo: deps build
+	scripts/demo.sh
+
+test: deps test-release test-asan test-tsan
+
+deps:
+	scripts/install-deps.sh
+
+build:
+	$(CMAKE) --preset release >/dev/null
+	$(CMAKE) --build --preset release -j $(JOBS)
+
+test-release: build
+	$(CTEST) --preset release -j $(JOBS)
+
+# The sanitizer builds run the C++ tests; the simulator's own tests run once, above.
+test-asan:
+	$(CMAKE) --preset asan >/dev/null
+	$(CMAKE) --build --preset asan -j $(JOBS)
+	$(CTEST) --preset asan -j $(JOBS) -LE node
+
+test-tsan:
+	$(CMAKE) --preset tsan >/dev/null
+	$(CMAKE) --build --preset tsan -j $(JOBS)
+	$(CTEST) --preset tsan -j $(JOBS) -LE node
+
+clean:
+	rm -rf build

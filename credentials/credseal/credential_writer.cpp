@@ -1,7 +1,6 @@
 #include "credential_writer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +44,7 @@ void require_drive_c(const fs::path& root) {
 class PendingFile {
  public:
   explicit PendingFile(const fs::path& target) : path_(target.string() + ".XXXXXX") {
-    descriptor_ = ::mkstemp(path_.data());
+    descriptor_ = ::mkstemp(path_.data());  // created readable and writable by its owner only
     if (descriptor_ < 0)
       throw WriteError("cannot write in the folder " + in_quotes(target.parent_path()) + ": " + last_error());
   }
@@ -57,7 +56,6 @@ class PendingFile {
   }
 
   void write(std::string_view data) {
-    if (::fchmod(descriptor_, S_IRUSR | S_IWUSR) != 0) fail("cannot restrict");
     while (!data.empty()) {
       const ssize_t written = ::write(descriptor_, data.data(), data.size());
       if (written < 0 && errno == EINTR) continue;

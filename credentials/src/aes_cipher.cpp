@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 
+#include "openssl_check.h"
+
 namespace talkgate::Utilities {
 
 namespace {

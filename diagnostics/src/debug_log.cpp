@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "win32/drive.h"
 #include "win32/local_time.h"
@@ -78,6 +79,7 @@ void DebugLog::Write(std::int32_t instance, std::u16string_view text) {
   const std::filesystem::path folder = win32::map_windows_path(kFolder);
   std::error_code ignored;
   std::filesystem::create_directory(folder, ignored);  // the last level only
+  // "e": the programs the translator starts do not inherit the file.
   const File today(std::fopen(day_file(folder, date_of(now)).c_str(), "abe"));
 
   const std::chrono::sys_days week_ago = std::chrono::sys_days{date_of(now)} - std::chrono::days{kRetentionDays};

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <exception>
-#include <source_location>
 #include <string>
 #include <utility>
 
@@ -24,12 +23,5 @@ class openssl_error : public error {
  public:
   using error::error;
 };
-
-// Throws openssl_error if OpenSSL queued any error on this thread, or if `succeeded` is
-// false (then naming `operation` when nothing was queued). Empties the queue.
-void check_openssl(bool succeeded, const char* operation,
-                   std::source_location where = std::source_location::current());
-// The same for the queue alone, with no source position in the message.
-void check_openssl_queue();
 
 }  // namespace talkgate::Utilities

@@ -1,8 +1,9 @@
-#include "talkgate/openssl_error.h"
+#include "openssl_check.h"
 
 #include <openssl/err.h>
 
 #include <filesystem>
+#include <string>
 
 namespace talkgate::Utilities {
 

@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libjson-c-dev
   libspdlog-dev libfmt-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev mingw-w64-tools
   nodejs npm
 )
 

@@ -226,3 +226,11 @@ TEST(com_object, registration_writes_the_class_and_unregistration_removes_it_who
   ASSERT_TRUE(clsid_key) << "the CLSID key itself stays";
   EXPECT_EQ(clsid_key->subkey_names().size(), 1u);
 }
+
+TEST(com_object, library_carries_its_type_library_as_resource_1) {
+  test::TranslatorLibrary library;
+  const auto typelib = find_resource(library.path(), u"TYPELIB", 1);
+  ASSERT_TRUE(typelib);
+  ASSERT_GT(typelib->size(), 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(typelib->data()), 4), "MSFT");
+}

@@ -13,7 +13,6 @@
 using dbkit::ThrowIfFailed;
 
 struct CVrtDatabase::Connection {
-  dbkit::EnvironmentHandle m_environment;  // declared first: freed after the connection
   dbkit::ConnectionHandle m_connection;
 };
 
@@ -116,13 +115,7 @@ std::unique_ptr<CVrtDatabase::Connection> CVrtDatabase::Connect(const std::strin
                                                                 std::int32_t loginTimeoutSeconds, bool bReadOnly) {
   auto result = std::make_unique<Connection>();
 
-  SQLHENV environment = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
-    throw CVrtDbException("SQLAllocHandle(environment) failed", {});
-  result->m_environment.reset(environment);
-  ThrowIfFailed(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-                SQL_HANDLE_ENV, environment, "SQLSetEnvAttr(ODBC version)");
-
+  const SQLHENV environment = dbkit::ProcessEnvironment();
   SQLHDBC connection = SQL_NULL_HDBC;
   ThrowIfFailed(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment,
                 "SQLAllocHandle(connection)");

@@ -69,11 +69,10 @@ void CMultiFilterRecordset::Update() {
                                     : "INSERT INTO " + m_table + " (" + columns + ") VALUES (" + markers + ")";
 
   const dbkit::StatementHandle statement = dbkit::AllocateStatement(m_database.ConnectionHandle());
-  ThrowIfFailed(SQLPrepare(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT,
-                statement.get(), "SQLPrepare(" + sql + ")");
   std::vector<SQLLEN> indicators;
   dbkit::BindFields(statement.get(), written, indicators);
-  ThrowIfFailed(SQLExecute(statement.get()), SQL_HANDLE_STMT, statement.get(), "INSERT INTO " + m_table);
+  ThrowIfFailed(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT,
+                statement.get(), "INSERT INTO " + m_table);
 
   m_fields = std::move(m_recordBeforeAddNew);
   m_recordBeforeAddNew.clear();
@@ -99,13 +98,14 @@ void CMultiFilterRecordset::OpenSelect(std::string_view columnList) {
   cursor->m_statement = dbkit::AllocateStatement(connection);
   const SQLHSTMT statement = cursor->m_statement.get();
 
-  std::string sql = "SELECT " + std::string(columnList) + " FROM " + m_table + WhereClause();
-  ThrowIfFailed(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, statement,
-                "SQLPrepare(" + sql + ")");
   std::vector<CVrtField*> filterTexts;
   for (Filter& filter : m_filters) filterTexts.push_back(&filter.m_text);
   dbkit::BindFields(statement, filterTexts, cursor->m_filterIndicators);
-  ThrowIfFailed(SQLExecute(statement), SQL_HANDLE_STMT, statement, "SELECT from " + m_table);
+  // Executed directly rather than prepared: the PostgreSQL driver leaks a
+  // prepared statement whose execution fails.
+  std::string sql = "SELECT " + std::string(columnList) + " FROM " + m_table + WhereClause();
+  ThrowIfFailed(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT, statement,
+                "SELECT from " + m_table);
 
   SQLSMALLINT columnCount = 0;
   ThrowIfFailed(SQLNumResultCols(statement, &columnCount), SQL_HANDLE_STMT, statement, "SQLNumResultCols");

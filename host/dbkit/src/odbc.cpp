@@ -1,8 +1,40 @@
 #include "odbc.h"
 
+#include <dlfcn.h>
+
 #include <string>
 
 namespace dbkit {
+
+namespace {
+
+// The SQLite driver loads the driver manager's configuration library at every
+// connect and unloads it afterwards, dropping the entries that library caches
+// (which then show up as leaks). Holding it loaded for the process keeps them.
+void KeepConfigurationLibraryLoaded() {
+  ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+}
+
+SQLHENV MakeEnvironment() {
+  KeepConfigurationLibraryLoaded();
+  SQLHENV environment = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+    throw CVrtDbException("SQLAllocHandle(environment) failed", {});
+  const SQLRETURN rc = SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  if (!SQL_SUCCEEDED(rc)) {
+    CVrtDbException failure("SQLSetEnvAttr(ODBC version)", ReadDiagnostics(SQL_HANDLE_ENV, environment));
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    throw failure;
+  }
+  return environment;
+}
+
+}  // namespace
+
+SQLHENV ProcessEnvironment() {
+  static const SQLHENV environment = MakeEnvironment();  // a failed attempt is retried at the next use
+  return environment;
+}
 
 std::vector<COdbcDiagnostic> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
   std::vector<COdbcDiagnostic> records;

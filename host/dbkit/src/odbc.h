@@ -25,9 +25,15 @@ struct ConnectionFree {
   }
 };
 
-using EnvironmentHandle = std::unique_ptr<void, HandleFree<SQL_HANDLE_ENV>>;
 using ConnectionHandle = std::unique_ptr<void, ConnectionFree>;
 using StatementHandle = std::unique_ptr<void, HandleFree<SQL_HANDLE_STMT>>;
+
+/// The process's ODBC 3 environment, made at first use and kept until exit
+/// (as the platform's database classes keep theirs): freeing the last
+/// environment makes the driver manager unload the drivers and its own
+/// configuration library, whose cached entries then show up as leaks.
+/// Throws CVrtDbException when it cannot be made.
+SQLHENV ProcessEnvironment();
 
 std::vector<COdbcDiagnostic> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 

@@ -5,13 +5,14 @@
 CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= 2
+FUZZ_SECONDS ?= 60
 
-.PHONY: demo test deps build test-release test-asan test-tsan clean
+.PHONY: demo test deps build test-release test-asan test-tsan test-fuzz fuzz clean
 
 demo: deps build
 	scripts/demo.sh
 
-test: deps test-release test-asan test-tsan
+test: deps test-release test-asan test-tsan test-fuzz
 
 deps:
 	scripts/install-deps.sh
@@ -33,6 +34,18 @@ test-tsan:
 	$(CMAKE) --preset tsan >/dev/null
 	$(CMAKE) --build --preset tsan -j $(JOBS)
 	$(CTEST) --preset tsan -j $(JOBS) -LE node
+
+# The fuzz targets (clang, libFuzzer, ASan + UBSan): a short run of each over its seeds.
+test-fuzz:
+	$(CMAKE) --preset fuzz >/dev/null
+	$(CMAKE) --build --preset fuzz -j $(JOBS)
+	$(CTEST) --preset fuzz -L fuzz
+
+# Each fuzz target for FUZZ_SECONDS seconds, one process at a time; findings stay in build/fuzz/fuzz.
+fuzz: deps
+	$(CMAKE) --preset fuzz >/dev/null
+	$(CMAKE) --build --preset fuzz -j $(JOBS)
+	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -9,8 +9,8 @@ namespace talkgate::Utilities {
 
 namespace {
 
-std::string position_of(const std::source_location& where) {
-  return std::filesystem::path(where.file_name()).filename().string() + ":" + std::to_string(where.line()) + " ";
+std::string position_of(const char* file, unsigned line) {
+  return std::filesystem::path(file).filename().string() + ":" + std::to_string(line) + " ";
 }
 
 // Takes every queued error of this thread, oldest first; empty when none was queued.
@@ -26,8 +26,8 @@ std::string take_queued_errors(const std::string& position) {
 
 }  // namespace
 
-void check_openssl(bool succeeded, const char* operation, std::source_location where) {
-  const std::string position = position_of(where);
+void check_openssl(bool succeeded, const char* operation, const char* file, unsigned line) {
+  const std::string position = position_of(file, line);
   std::string lines = take_queued_errors(position);
   if (lines.empty() && !succeeded) lines = position + operation + " failed without queuing an error\n";
   if (!lines.empty()) throw openssl_error("\n" + lines);

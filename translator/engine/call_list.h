@@ -1,10 +1,13 @@
 // CallList: the calls in progress in insertion order, with an index by the pair
-// (caller, called) that identifies a call, so that finding one costs O(1).
+// (caller, called) that identifies a call, so that finding one costs O(1). A count of
+// the calls each station takes part in lets the search for a station's first call
+// skip the walk for the many stations that are in none.
 //
 // Not thread-safe: the owner guards it with the call-list lock.
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <unordered_map>
 
@@ -24,11 +27,12 @@ class CallList {
   using const_iterator = std::list<CallEntry>::const_iterator;
 
   CallEntry* find(std::int32_t caller, std::int32_t called) {
-    auto it = index_.find(key(caller, called));
+    const auto it = index_.find(key(caller, called));
     return it == index_.end() ? nullptr : &*it->second;
   }
   // The first call in list order in which `station` takes part, either side.
   CallEntry* first_involving(std::int32_t station) {
+    if (!involvement_.contains(station)) return nullptr;
     for (auto& call : entries_)
       if (call.caller == station || call.called == station) return &call;
     return nullptr;
@@ -36,17 +40,23 @@ class CallList {
   // The caller has made sure that the pair is not in the list yet.
   CallEntry& append(const CallEntry& entry) {
     entries_.push_back(entry);
-    auto last = std::prev(entries_.end());
+    const auto last = std::prev(entries_.end());
     index_.emplace(key(entry.caller, entry.called), last);
+    ++involvement_[entry.caller];
+    ++involvement_[entry.called];
     return *last;
   }
+  // `entry` must be an entry of this list; it is gone afterwards.
   void erase(const CallEntry& entry) {
-    auto it = index_.find(key(entry.caller, entry.called));
+    const auto it = index_.find(key(entry.caller, entry.called));
     if (it == index_.end()) return;
+    forget(entry.caller);
+    forget(entry.called);
     entries_.erase(it->second);
     index_.erase(it);
   }
   void clear() {
+    involvement_.clear();
     index_.clear();
     entries_.clear();
   }
@@ -61,8 +71,14 @@ class CallList {
   static std::uint64_t key(std::int32_t caller, std::int32_t called) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(caller)) << 32) | static_cast<std::uint32_t>(called);
   }
+  void forget(std::int32_t station) {
+    const auto it = involvement_.find(station);
+    if (--it->second == 0) involvement_.erase(it);
+  }
+
   std::list<CallEntry> entries_;
   std::unordered_map<std::uint64_t, iterator> index_;
+  std::unordered_map<std::int32_t, std::uint32_t> involvement_;  // station -> calls it takes part in
 };
 
 }  // namespace talkgate

@@ -6,7 +6,7 @@
 
 #include "com/module.h"
 #include "platform/wamp_client.h"
-#include "talkgate/credentials.h"
+#include "talkgate/credential_load.h"
 #include "talkgate/identifiers.h"
 #include "win32/profile.h"
 

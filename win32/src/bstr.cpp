@@ -35,7 +35,7 @@ void SysFreeString(BSTR text) {
   if (text) std::free(reinterpret_cast<char*>(text) - kHeader);
 }
 
-UINT SysStringLen(BSTR text) { return text ? byte_count(text) / sizeof(char16_t) : 0; }
+UINT SysStringLen(BSTR text) { return text ? static_cast<UINT>(byte_count(text) / sizeof(char16_t)) : 0; }
 
 std::u16string_view bstr_view(BSTR text) { return {text, SysStringLen(text)}; }
 

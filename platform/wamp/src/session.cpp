@@ -331,8 +331,8 @@ class Session::Impl {
   }
 
   void OnGoodbye(const msg::Goodbye& m) {
-    Send(msg::Goodbye{{}, std::string(kGoodbyeAndOut)});
     StartClosing(CloseReason::GoodbyeFromRouter, m.reason);
+    Send(msg::Goodbye{{}, std::string(kGoodbyeAndOut)});
     link_->Close();
   }
 
@@ -359,8 +359,8 @@ class Session::Impl {
       case SessionState::Joining:
         return Finish(reason, {});
       case SessionState::Open:
-        Send(msg::Goodbye{{}, std::string(kCloseRealm)});
-        return StartClosing(reason, {});
+        StartClosing(reason, {});
+        return Send(msg::Goodbye{{}, std::string(kCloseRealm)});
       case SessionState::Closing:
       case SessionState::Closed:
         return;
@@ -370,8 +370,8 @@ class Session::Impl {
   // Tells the router why with ABORT, then closes the WebSocket.
   void Abandon(CloseReason reason, std::string detail, std::string_view abortUri) {
     if (state_.load() == SessionState::Closing || state_.load() == SessionState::Closed) return;
-    Send(msg::Abort{json::object{{"message", detail}}, std::string(abortUri)});
-    StartClosing(reason, std::move(detail));
+    StartClosing(reason, detail);
+    Send(msg::Abort{json::object{{"message", std::move(detail)}}, std::string(abortUri)});
     link_->Close();
   }
 

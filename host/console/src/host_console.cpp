@@ -130,8 +130,8 @@ class HostConsole {
     while (!options_.polls || polls_started_ < *options_.polls) {
       while (Clock::now() < next) {
         const auto wake = wakeups_.wait(next);
-        if (wake.stop || wake.input_ended || printer_.failed()) return;
         if (handle_lines(wake.lines, session, Phase::Running)) return;
+        if (wake.stop || wake.input_ended || printer_.failed()) return;
       }
       ++polls_started_;
       const HRESULT hr = session.poll();

@@ -152,6 +152,15 @@ TEST_F(engine_calls, entry_of_unknown_state_is_logged_whatever_the_switch) {
   EXPECT_THAT(LogLines(), ::testing::Contains("UpdateAlarmMonitor. System Status Tree/Icon Map: Unknown calling state: 7."));
 }
 
+TEST_F(engine_calls, devices_above_32766_wrap_while_the_called_party_keeps_32_bits) {
+  BringUp(R"([[{"dirno":"40000","state":"reachable"},{"dirno":"40001","state":"reachable"}]])");
+  Publish(Callee("40000", "40001", "ringing"));
+  Poll(5);
+
+  EXPECT_THAT(timeline_, ElementsAre("5: alarm 2 @-25535 Call to Private Subscriber [-25536 -> 40001]"));
+  EXPECT_EQ(sink_.events.back().record.su_EventData.us_IntercomData.sl_IntercomData, 40002u);
+}
+
 using engine_calls_quiet = QuietEngineFixture;
 
 TEST_F(engine_calls_quiet, only_the_call_type_line_is_written_with_the_switch_off) {

@@ -105,7 +105,7 @@ TEST_F(wamp_client_calls, rpc_result_reaches_rpc_callback_and_the_completion) {
   ASSERT_TRUE(owner_.AwaitResults(1));
   const RecordedResult result = owner_.results().front();
   EXPECT_EQ(result.uri, "com.quillon.system.device_accounts");
-  EXPECT_FALSE(result.result.wasError);
+  EXPECT_FALSE(result.result.was_error);
   ASSERT_EQ(result.result.args.size(), 1u);
   EXPECT_EQ(result.result.args[0].as_array().size(), 3u);  // stations 101, 102, 103
   EXPECT_EQ(completed.get_future().get().args.args, result.result.args);
@@ -119,8 +119,8 @@ TEST_F(wamp_client_calls, refused_call_reaches_rpc_callback_as_an_error) {
   client->rpc("com.quillon.calls.call.delete", args);
 
   ASSERT_TRUE(owner_.AwaitResults(1));
-  EXPECT_TRUE(owner_.results().front().result.wasError);
-  EXPECT_FALSE(owner_.results().front().result.errorUri.empty());
+  EXPECT_TRUE(owner_.results().front().result.was_error);
+  EXPECT_FALSE(owner_.results().front().result.error_uri.empty());
 }
 
 TEST_F(wamp_client_calls, subscribed_topic_events_reach_subscribe_callback) {
@@ -161,7 +161,7 @@ TEST_F(wamp_client_calls, procedure_provided_before_logon_is_served_and_register
   ASSERT_TRUE(owner_.AwaitKinds(3));  // callee up, down, up again
   ASSERT_TRUE(caller_owner.AwaitKinds(3));
   ASSERT_TRUE(call_echo(2));
-  EXPECT_FALSE(caller_owner.results()[1].result.wasError) << caller_owner.results()[1].result.errorUri;
+  EXPECT_FALSE(caller_owner.results()[1].result.was_error) << caller_owner.results()[1].result.error_uri;
   EXPECT_EQ(caller_owner.results()[1].result.kwargs, json::parse(R"({"echo": [2]})").as_object());
   EXPECT_TRUE(WampLogHas("Registered function com.example.echo"));
 }

@@ -16,7 +16,7 @@
 
 #include "common/translator_log.h"
 #include "engine/internal_event.h"
-#include "platform/procedure_result.h"
+#include "engine/procedure_result.h"
 
 namespace talkgate {
 

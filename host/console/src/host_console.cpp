@@ -32,7 +32,11 @@ std::string dotted(std::uint32_t address) {
   return fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
 }
 
-enum class InitOutcome { Ready, Stopped, Failed };
+enum class InitOutcome {
+  Ready,    // initialised
+  Stopped,  // closed while it initialised
+  Failed,   // the translator refused the initialisation
+};
 enum class Phase { Initialising, Running };
 
 class HostConsole {
@@ -77,7 +81,7 @@ class HostConsole {
       say(fmt::format("Vrt_CreateCommunicationObject failed with {}", describe_hresult(hr)));
 
     const InitOutcome outcome = initialise(*session);
-    if (outcome == InitOutcome::Ready) poll_until_stopped(*session);
+    if (outcome == InitOutcome::Ready && !stopping_) poll_until_stopped(*session);
     // A stop during the initialisation has closed the translator already.
     if (outcome != InitOutcome::Stopped) session->close();
     say(fmt::format("closed after {} poll(s)", polls_started_.load()));
@@ -95,11 +99,12 @@ class HostConsole {
     try {
       for (;;) {
         const auto wake = wakeups_.wait(next_close);
-        const bool stop_asked = handle_lines(wake.lines, session, Phase::Initialising) || wake.stop ||
-                                wake.input_ended || printer_.failed();
+        if (handle_lines(wake.lines, session, Phase::Initialising) || wake.stop || wake.input_ended ||
+            printer_.failed())
+          stopping_ = true;
         if (wake.init_done) break;
         if (!next_close) {
-          if (!stop_asked) continue;
+          if (!stopping_) continue;
           say("closing while the translator initialises");
         } else {
           if (Clock::now() < *next_close) continue;
@@ -128,11 +133,13 @@ class HostConsole {
     auto next = Clock::now();
     HRESULT last = S_OK;
     while (!options_.polls || polls_started_ < *options_.polls) {
-      while (Clock::now() < next) {
+      // At least one look per poll, so that a poll slower than the interval cannot
+      // shut out stops and commands.
+      do {
         const auto wake = wakeups_.wait(next);
         if (handle_lines(wake.lines, session, Phase::Running)) return;
         if (wake.stop || wake.input_ended || printer_.failed()) return;
-      }
+      } while (Clock::now() < next);
       ++polls_started_;
       const HRESULT hr = session.poll();
       // Report changes only: a failing poll would otherwise fill the screen.
@@ -212,6 +219,8 @@ class HostConsole {
   EventPrinter printer_;
   // Stamped on every event; read on whatever thread the translator calls the sink.
   std::atomic<std::uint64_t> polls_started_{0};
+  // A stop, quit or end of input has been seen (main thread only).
+  bool stopping_ = false;
 };
 
 }  // namespace

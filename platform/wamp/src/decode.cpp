@@ -3,7 +3,9 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -156,6 +158,23 @@ class Elements {
   std::size_t position_ = 1;
 };
 
+// A number beyond the range of a double reads as an infinity, which Boost.JSON would
+// write back as "Infinity", not JSON; no peer means it (JavaScript writes null there).
+// Recursion is bounded by the parser's depth limit.
+bool AllNumbersFinite(const json::value& value) {
+  switch (value.kind()) {
+    case json::kind::double_:
+      return std::isfinite(value.get_double());
+    case json::kind::array:
+      return std::ranges::all_of(value.get_array(), AllNumbersFinite);
+    case json::kind::object:
+      return std::ranges::all_of(value.get_object(),
+                                 [](const json::key_value_pair& member) { return AllNumbersFinite(member.value()); });
+    default:
+      return true;
+  }
+}
+
 Message Read(const Shape& shape, Elements e) {
   switch (shape.type) {
     case MessageType::Hello: {
@@ -292,6 +311,7 @@ Message DecodeOrThrow(std::string_view bytes, const DecodeLimits& limits) {
     throw Malformed{"JSON nested deeper than " + std::to_string(limits.maxDepth) + " levels"};
   }
   if (error) throw Malformed{"not JSON: " + error.message()};
+  if (!AllNumbersFinite(document)) throw Malformed{"a JSON number beyond the range of a double"};
   if (!document.is_array()) throw Malformed{"not a JSON array"};
   const json::array& elements = document.get_array();
   if (elements.empty()) throw Malformed{"empty array"};

@@ -382,13 +382,25 @@ class Session::Impl {
   void StartClosing(CloseReason reason, std::string detail) {
     state_ = SessionState::Closing;
     closing_ = LinkEnd{reason, std::move(detail), 0};
-    Arm(closeTimer_, settings_.closeTimeout, [this] { FinishClosing(); });
+    Arm(closeTimer_, settings_.closeTimeout, [this] {
+      if (closing_.detail.empty()) {
+        closing_.detail = "the closing handshake did not end within " +
+                          std::to_string(settings_.closeTimeout.count()) + " ms";
+      }
+      FinishClosing();
+    });
   }
 
   void FinishClosing() { Finish(closing_.reason, closing_.detail); }
 
   void OnLinkEnd(LinkEnd end) {
-    if (state_.load() == SessionState::Closing) return FinishClosing();
+    if (state_.load() == SessionState::Closing) {
+      // Closing for a reason of our own; a broken closing handshake still says what broke.
+      if (closing_.detail.empty() && end.reason != CloseReason::ClosedByClient) {
+        closing_.detail = std::move(end.detail);
+      }
+      return FinishClosing();
+    }
     Finish(end.reason, std::move(end.detail), end.errorNumber);
   }
 

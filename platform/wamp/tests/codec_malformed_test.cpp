@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"args_as_object", "[50, 1, {}, {}]", "(arguments) must be a list"},
         MalformedCase{"kwargs_null", "[50, 1, {}, [], null]", "(keyword arguments) must be a dictionary"},
         MalformedCase{"kwargs_as_list", "[36, 1, 2, {}, [], []]", "(keyword arguments) must be a dictionary"},
+        MalformedCase{"number_beyond_a_double", R"([50, 1, {}, [{"p": -1e999}]])", "beyond the range of a double"},
         MalformedCase{"error_for_a_non_request", R"([8, 2, 1, {}, "wamp.error.x"])", "(request type) must be the type of a request"},
         MalformedCase{"signature_not_text", "[5, 7, {}]", "(signature) must be a string"},
         MalformedCase{"nested_too_deep", Nested(40), "nested deeper than 32"},

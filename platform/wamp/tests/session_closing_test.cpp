@@ -26,6 +26,7 @@ TEST_F(wamp_session_closing, close_says_goodbye_and_ends_after_the_routers_goodb
   const auto closed = WaitState(SessionState::Closed);
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->reason, CloseReason::ClosedByClient);
+  EXPECT_EQ(closed->detail, "");
   EXPECT_TRUE(peer_.WaitClientGone());
 }
 
@@ -38,6 +39,7 @@ TEST_F(wamp_session_closing, close_ends_at_its_limit_when_the_router_never_answe
   const auto closed = WaitState(SessionState::Closed);
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->reason, CloseReason::ClosedByClient);
+  EXPECT_EQ(closed->detail, "the closing handshake did not end within 100 ms");
 }
 
 TEST_F(wamp_session_closing, routers_goodbye_is_answered_and_ends_the_session) {

@@ -44,7 +44,7 @@ struct SessionStatus {
   SessionState state = SessionState::Connecting;
   Id sessionId = 0;       // set from Open on
   CloseReason reason = CloseReason::ClosedByClient;  // meaningful for Closed only
-  std::string detail;     // for Closed: a reason URI or error text, may be empty
+  std::string detail;     // for Closed: a reason URI or error text; empty after a clean close
   std::int32_t errorNumber = 0;  // for Closed with ConnectFailed: the system's error code
 };
 

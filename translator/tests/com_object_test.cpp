@@ -2,6 +2,7 @@
 // point and the library's exports.
 #include "testing/recording_sink.h"
 #include "translator_library.h"
+#include "win32/registry.h"
 
 using namespace talkgate;
 using namespace win32;
@@ -20,7 +21,7 @@ ComPtr<IConnectionPoint> connection_point(const ComPtr<ITranslate>& translate) {
 }  // namespace
 
 TEST(com_object, answers_its_five_interfaces_with_one_identity) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   auto translate = library.create<ITranslate>(IID_ITranslate);
   ComPtr<IUnknown> identity;
   ASSERT_EQ(translate->QueryInterface(IID_IUnknown, identity.put_void()), S_OK);
@@ -39,7 +40,7 @@ TEST(com_object, answers_its_five_interfaces_with_one_identity) {
 }
 
 TEST(com_object, com_config2_keeps_the_port_and_refuses_the_rest) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   auto config = library.create<IComConfig2>(IID_IComConfig2);
   std::int32_t port = -1;
   EXPECT_EQ(config->Vrt_GetPlatformPort(&port), S_OK);
@@ -61,10 +62,10 @@ TEST(com_object, com_config2_keeps_the_port_and_refuses_the_rest) {
 }
 
 TEST(com_object, connection_point_takes_one_sink) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   auto translate = library.create<ITranslate>(IID_ITranslate);
   auto point = connection_point(translate);
-  test::RecordingSink first, second;
+  talkgate::test::RecordingSink first, second;
   DWORD cookie = 99;
   EXPECT_EQ(point->Advise(nullptr, &cookie), E_POINTER);
   EXPECT_EQ(point->Advise(&first, nullptr), E_POINTER);
@@ -90,10 +91,10 @@ TEST(com_object, connection_point_takes_one_sink) {
 }
 
 TEST(com_object, unadvise_with_a_wrong_cookie_keeps_the_slot_but_silences_the_sink) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   auto translate = library.create<ITranslate>(IID_ITranslate);
   auto point = connection_point(translate);
-  test::RecordingSink sink, other;
+  talkgate::test::RecordingSink sink, other;
   DWORD cookie = 0;
   ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
   EXPECT_EQ(point->Unadvise(2), S_OK);
@@ -106,10 +107,10 @@ TEST(com_object, unadvise_with_a_wrong_cookie_keeps_the_slot_but_silences_the_si
 }
 
 TEST(com_object, sink_without_the_host_interface_is_accepted_but_gets_no_events) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   auto translate = library.create<ITranslate>(IID_ITranslate);
   auto point = connection_point(translate);
-  test::RecordingSink old_host(/*offer_host_sink=*/false);
+  talkgate::test::RecordingSink old_host(/*offer_host_sink=*/false);
   DWORD cookie = 0;
   EXPECT_EQ(point->Advise(&old_host, &cookie), S_OK);
   EXPECT_EQ(cookie, 1u);
@@ -118,7 +119,7 @@ TEST(com_object, sink_without_the_host_interface_is_accepted_but_gets_no_events)
 }
 
 TEST(com_object, container_finds_only_the_distribute_event_point) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   auto container = library.create<IConnectionPointContainer>(IID_IConnectionPointContainer);
   ComPtr<IConnectionPoint> point;
   EXPECT_EQ(container->FindConnectionPoint(kUnknownIid, point.put()), CONNECT_E_NOCONNECTION);
@@ -142,7 +143,7 @@ TEST(com_object, container_finds_only_the_distribute_event_point) {
 }
 
 TEST(com_object, class_factory_serves_only_its_class_and_supports_aggregation) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   ComPtr<IClassFactory> factory;
   EXPECT_EQ(library.get_class_object()(kUnknownIid, IID_IClassFactory, factory.put_void()),
             CLASS_E_CLASSNOTAVAILABLE);
@@ -168,7 +169,7 @@ TEST(com_object, class_factory_serves_only_its_class_and_supports_aggregation) {
 }
 
 TEST(com_object, library_unloads_only_without_objects_or_locks) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   EXPECT_EQ(library.can_unload_now(), S_OK);
   {
     auto translate = library.create<ITranslate>(IID_ITranslate);
@@ -183,7 +184,7 @@ TEST(com_object, library_unloads_only_without_objects_or_locks) {
 }
 
 TEST(com_object, registration_writes_the_class_and_unregistration_removes_it_whole) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   RegistryKey::create(RegistryRoot::ClassesRoot, u"CLSID\\{00000000-0000-0000-0000-00000000000A}");
   ASSERT_EQ(library.register_server(), S_OK);
 
@@ -228,7 +229,7 @@ TEST(com_object, registration_writes_the_class_and_unregistration_removes_it_who
 }
 
 TEST(com_object, library_carries_its_type_library_as_resource_1) {
-  test::TranslatorLibrary library;
+  talkgate::test::TranslatorLibrary library;
   const auto typelib = find_resource(library.path(), u"TYPELIB", 1);
   ASSERT_TRUE(typelib);
   ASSERT_GT(typelib->size(), 4u);

@@ -37,8 +37,8 @@ class template_operations : public ::testing::Test {
     return ids;
   }
 
-  test::TranslatorLibrary library_;
-  test::RecordingSink sink_;
+  talkgate::test::TranslatorLibrary library_;
+  talkgate::test::RecordingSink sink_;
   ComPtr<ITranslate> translate_;
   ComPtr<IComConfig> config_;
 };
@@ -164,7 +164,7 @@ TEST_F(template_operations, unsolicited_event_requests_follow_the_event_storage_
 }
 
 TEST_F(template_operations, read_clock_gives_local_time) {
-  tm clock{};
+  talkgate::tm clock{};
   EXPECT_EQ(translate_->Vrt_ReadClock(&clock), S_OK);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -184,7 +184,7 @@ TEST_F(template_operations, panel_start_and_offline_send_their_events_once) {
   EXPECT_EQ(translate_->Vrt_SetPanelOffline(), S_OK);
   EXPECT_EQ(template_event_ids(), (std::vector<std::int16_t>{77, 76}));
   const auto& online = sink_.events.front();
-  EXPECT_EQ(online.via, test::RecordedEvent::Via::Widened);
+  EXPECT_EQ(online.via, talkgate::test::RecordedEvent::Via::Widened);
   EXPECT_EQ(online.word(0), 216u) << "sl_Size of the widened message";
   EXPECT_EQ(online.widened.header[offsetof(_VRTMESSAGE, sb_EventType)], 4);
   EXPECT_EQ(online.widened.header[offsetof(_VRTMESSAGE, sb_EventDataType)], 3);

@@ -9,6 +9,7 @@
 #include "testing/scoped_drive_c.h"
 #include "win32/com.h"
 #include "win32/com_ptr.h"
+#include "win32/connection_point.h"
 #include "win32/module.h"
 
 namespace talkgate::test {

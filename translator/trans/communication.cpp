@@ -9,6 +9,7 @@
 #include "talkgate/identifiers.h"
 #include "trans/talkgate_trans.h"
 #include "win32/com.h"
+#include "win32/text.h"
 
 namespace talkgate {
 

@@ -38,6 +38,7 @@ class ComPtr {
   }
   T* get() const { return ptr_; }
   T* operator->() const { return ptr_; }
+  T& operator*() const { return *ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }
   // For out-parameters: releases what is held and hands out the slot.
   T** put() {

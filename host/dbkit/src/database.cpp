@@ -40,8 +40,8 @@ CResult CVrtDatabase::VortaOpen(std::u16string_view dataSource, std::int32_t log
   }
 }
 
-SQLHDBC CVrtDatabase::ConnectionHandle() const noexcept {
-  return m_connection ? m_connection->m_connection.get() : SQL_NULL_HDBC;
+void* CVrtDatabase::ConnectionHandle() const noexcept {
+  return m_connection ? m_connection->m_connection.get() : nullptr;
 }
 
 bool CVrtDatabase::TableExists(std::u16string_view table, bool bIncludeViews) const {
@@ -96,7 +96,7 @@ void CVrtDatabase::Close() noexcept {
   m_bReadOnly = false;
 }
 
-SQLHDBC CVrtDatabase::RequireConnection(std::string_view operation) const {
+void* CVrtDatabase::RequireConnection(std::string_view operation) const {
   if (!m_connection) throw CVrtDbException(std::string(operation) + ": the database is not open", {});
   return m_connection->m_connection.get();
 }

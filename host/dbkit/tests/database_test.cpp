@@ -30,8 +30,6 @@ std::string ReadFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-std::string NameOf(const testing::TestParamInfo<Backend>& info) { return hostdb::testing::BackendName(info.param); }
-
 class dbkit_database : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override { m_dataSource = HostDatabases().FreshHostDatabase(GetParam()); }
@@ -119,7 +117,8 @@ TEST_P(dbkit_database, closing_database_closes_its_recordsets_first) {
   EXPECT_TRUE(set.IsEOF());
 }
 
-INSTANTIATE_TEST_SUITE_P(backends, dbkit_database, testing::Values(Backend::Sqlite, Backend::Postgres), NameOf);
+INSTANTIATE_TEST_SUITE_P(backends, dbkit_database, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         hostdb::testing::BackendTestName);
 
 // Opens that cannot find a database.
 class dbkit_failed_open : public testing::Test {

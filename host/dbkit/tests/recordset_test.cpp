@@ -26,8 +26,6 @@ std::vector<std::uint8_t> SampleBytes(std::size_t size) {
   return bytes;
 }
 
-std::string NameOf(const testing::TestParamInfo<Backend>& info) { return hostdb::testing::BackendName(info.param); }
-
 class dbkit_recordset : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -247,6 +245,7 @@ TEST_P(dbkit_recordset, bad_table_and_filter_raise_db_exception) {
   EXPECT_FALSE(missing.IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(backends, dbkit_recordset, testing::Values(Backend::Sqlite, Backend::Postgres), NameOf);
+INSTANTIATE_TEST_SUITE_P(backends, dbkit_recordset, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         hostdb::testing::BackendTestName);
 
 }  // namespace

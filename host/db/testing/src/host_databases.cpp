@@ -27,6 +27,8 @@ void OpenOrThrow(CVrtDatabase& database, std::u16string_view dataSource) {
 
 std::string BackendName(Backend backend) { return backend == Backend::Sqlite ? "sqlite" : "postgres"; }
 
+std::string BackendTestName(const ::testing::TestParamInfo<Backend>& info) { return BackendName(info.param); }
+
 HostDatabaseEnvironment::HostDatabaseEnvironment() { g_environment = this; }
 
 HostDatabaseEnvironment::~HostDatabaseEnvironment() { g_environment = nullptr; }
@@ -75,8 +77,9 @@ void HostDatabaseEnvironment::RecreatePostgresDatabase() {
   OpenOrThrow(maintenance, u"Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=" +
                                win32::utf8_to_utf16(std::to_string(m_postgresPort)) +
                                u";Database=postgres;Username=postgres");
-  maintenance.ExecuteSQL(u"DROP DATABASE IF EXISTS vorta WITH (FORCE)");
-  maintenance.ExecuteSQL(u"CREATE DATABASE vorta");
+  const std::u16string database = win32::utf8_to_utf16(kPostgresDatabase);
+  maintenance.ExecuteSQL(u"DROP DATABASE IF EXISTS " + database + u" WITH (FORCE)");
+  maintenance.ExecuteSQL(u"CREATE DATABASE " + database);
 }
 
 HostDatabaseEnvironment& HostDatabases() {

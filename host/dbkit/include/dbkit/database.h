@@ -11,8 +11,6 @@
 // first. Not thread-safe: one thread uses a database and its recordsets at a
 // time.
 
-#include <sql.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,8 +36,9 @@ class CVrtDatabase {
   CResult VortaOpen(std::u16string_view dataSource, std::int32_t loginTimeoutSeconds, bool bReadOnly,
                     bool bThrowOnFailure);
 
-  /// The ODBC connection; SQL_NULL_HDBC while not connected.
-  SQLHDBC ConnectionHandle() const noexcept;
+  /// The ODBC connection handle (an SQLHDBC); null while not connected. Typed
+  /// void* so that this header does not bring in the ODBC headers' macros.
+  void* ConnectionHandle() const noexcept;
   bool IsReadOnly() const noexcept { return m_bReadOnly; }
 
   /// Whether a table (with bIncludeViews, also a view) of that name exists; the
@@ -57,7 +56,7 @@ class CVrtDatabase {
 
   static std::unique_ptr<Connection> Connect(const std::string& connectString, std::int32_t loginTimeoutSeconds,
                                              bool bReadOnly);
-  SQLHDBC RequireConnection(std::string_view operation) const;
+  void* RequireConnection(std::string_view operation) const;
   void RequireWritable(std::string_view operation) const;
   void Attach(CMultiFilterRecordset* recordset);
   void Detach(CMultiFilterRecordset* recordset) noexcept;

@@ -26,8 +26,10 @@ class PostgresCluster;
 
 enum class Backend { Sqlite, Postgres };
 
-/// "sqlite" or "postgres", for parameterised test names.
+/// "sqlite" or "postgres".
 std::string BackendName(Backend backend);
+/// Names the cases of INSTANTIATE_TEST_SUITE_P(..., Values(Backend::Sqlite, Backend::Postgres), BackendTestName).
+std::string BackendTestName(const ::testing::TestParamInfo<Backend>& info);
 
 class HostDatabaseEnvironment : public ::testing::Environment {
  public:

@@ -33,7 +33,7 @@ for target in "${targets[@]}"; do
     failed+=("$target")
   fi
   grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done )|^#[0-9]+ +DONE' "$build/fuzz/$target.log" |
-    sed "s/^/  /"
+    awk '{ print "  " $0 }'
 done
 
 if ((${#failed[@]})); then

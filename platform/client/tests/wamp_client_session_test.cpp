@@ -2,6 +2,7 @@
 // recovery, keep-alive and the client's lifetime.
 #include <dirent.h>
 
+#include <fstream>
 #include <future>
 
 #include <gmock/gmock.h>
@@ -162,6 +163,17 @@ std::size_t CountEntries(const char* folder) {
     ::closedir(dir);
   }
   return count;
+}
+
+TEST_F(wamp_client_lifetime, provisioning_error_reaches_the_caller_and_no_client_is_left) {
+  std::ofstream(capture_.drive().path("blocker")) << "a file where a folder should be";
+  settings_.tls.keyFile = "C:/blocker/client/key.pem";
+  settings_.tls.certFile = "C:/certs/cert.pem";
+  const std::size_t threads = CountEntries("/proc/self/task");
+
+  EXPECT_THROW(CWampClient::create(settings_, io_, owner_), std::filesystem::filesystem_error);
+  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  EXPECT_THAT(owner_.kinds(), ::testing::IsEmpty());
 }
 
 TEST_F(wamp_client_lifetime, twenty_create_destroy_cycles_leave_no_thread_or_descriptor_behind) {

@@ -97,5 +97,19 @@ TEST_F(wamp_client_tls, named_files_that_cannot_be_used_are_logged_and_the_hands
   EXPECT_TRUE(WampLogHas("Error verifying ca cert path"));
 }
 
+TEST_F(wamp_client_tls, client_certificate_is_provisioned_and_loaded_for_the_handshake) {
+  StartSimulator();
+  settings_.tls.keyFile = "C:/ProgramData/Vrt/certs/client-key.pem";
+  settings_.tls.certFile = "C:/ProgramData/Vrt/certs/client-cert.pem";
+  StartClient();
+  EXPECT_THAT(owner_.kinds(), ElementsAre(kUp));
+  EXPECT_TRUE(std::filesystem::exists(capture_.drive().path("ProgramData/Vrt/certs/client-cert.pem")));
+  EXPECT_TRUE(WampLogHas("Creating new client key/cert public path C:/ProgramData/Vrt/certs/client-cert.pem key path "
+                         "C:/ProgramData/Vrt/certs/client-key.pem"));
+  EXPECT_FALSE(WampLogHas("Openssl Error using certificate file"));
+  EXPECT_FALSE(WampLogHas("Openssl Error using private key file"));
+  EXPECT_FALSE(WampLogHas("Error verifying private key"));
+}
+
 }  // namespace
 }  // namespace talkgate::test

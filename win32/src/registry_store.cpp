@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -137,7 +138,10 @@ RegistryNode parse_registry(std::string_view text) {
     line.remove_prefix(1);
     RegistryValue value{name, std::u16string()};
     if (line.starts_with("dword:")) {
-      value.data = static_cast<std::uint32_t>(std::stoul(std::string(line.substr(6)), nullptr, 16));
+      std::uint32_t number = 0;
+      const auto digits = line.substr(6);
+      if (std::from_chars(digits.data(), digits.data() + digits.size(), number, 16).ec != std::errc()) continue;
+      value.data = number;
     } else if (auto data = unquote(line)) {
       value.data = std::move(*data);
     } else {
@@ -159,8 +163,13 @@ RegistryTransaction::RegistryTransaction(Mode mode) : mode_(mode) {
       throw std::system_error(error, std::generic_category(), "lock " + lock_file().string());
     }
   }
-  std::ifstream in(registry_file(), std::ios::binary);
-  if (in) tree_ = parse_registry(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  try {
+    std::ifstream in(registry_file(), std::ios::binary);
+    if (in) tree_ = parse_registry(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  } catch (...) {
+    ::close(lock_fd_);  // the destructor does not run for a half-made transaction
+    throw;
+  }
 }
 
 RegistryTransaction::~RegistryTransaction() { ::close(lock_fd_); }

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -103,4 +105,21 @@ TEST(registry, unwritable_drive_reports_an_error) {
   test::ScopedDriveC drive;
   ::setenv("VRT_DRIVE_C", "/proc/talkgate-no-such-drive", 1);
   EXPECT_THROW(RegistryKey::create(RegistryRoot::ClassesRoot, u"CLSID"), std::system_error);
+}
+
+TEST(registry, damaged_store_values_are_skipped_and_a_failed_read_releases_the_lock) {
+  test::ScopedDriveC drive;
+  std::filesystem::create_directories(drive.path("Windows"));
+  std::ofstream(drive.path("Windows/registry.reg"))
+      << "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\n\"Bad\"=dword:zz\n\"Good\"=dword:0000002a\n";
+  const auto key = RegistryKey::open(RegistryRoot::LocalMachine, u"SOFTWARE\\X");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->get_dword(u"Good"), 42u);
+  EXPECT_EQ(key->get_dword(u"Bad"), std::nullopt);
+
+  std::filesystem::remove(drive.path("Windows/registry.reg"));
+  std::filesystem::create_directories(drive.path("Windows/registry.reg"));  // unreadable as a file
+  EXPECT_THROW(RegistryKey::create(RegistryRoot::ClassesRoot, u"CLSID\\{A}"), std::exception);
+  std::filesystem::remove(drive.path("Windows/registry.reg"));
+  EXPECT_NO_THROW(RegistryKey::create(RegistryRoot::ClassesRoot, u"CLSID\\{A}")) << "the lock was given back";
 }

@@ -8,7 +8,6 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
-#include <cassert>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -32,7 +31,7 @@ constexpr std::string_view kGoodbyeAndOut = "wamp.close.goodbye_and_out";
 constexpr std::string_view kProtocolViolation = "wamp.error.protocol_violation";
 constexpr std::string_view kCannotAuthenticate = "wamp.error.cannot_authenticate";
 constexpr std::string_view kNoSuchRegistration = "wamp.error.no_such_registration";
-// After the last chance to close cleanly, how long a destructor waits for the forced end.
+// Slack a destructor allows beyond closeTimeout, and again for the forced end after it.
 constexpr std::chrono::milliseconds kShutdownGrace{1000};
 
 template <class... Handlers>

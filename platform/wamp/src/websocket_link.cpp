@@ -16,6 +16,7 @@
 #include <deque>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace talkgate::wamp {
 namespace {

@@ -21,33 +21,32 @@ namespace talkgate::wamp {
 
 inline constexpr std::chrono::milliseconds kWait{5000};
 
-// Collects records from any thread; the test thread waits with a bound.
+// Collects records from any thread; the test thread waits with a bound. Handlers share
+// the mailbox's state, so a session that outlives the mailbox can still deliver to them.
 template <class Record>
 class Mailbox {
  public:
   std::function<void(const Record&)> Handler() {
-    return [this](const Record& record) {
-      {
-        std::lock_guard lock(mutex_);
-        items_.push_back(record);
-        threads_.push_back(std::this_thread::get_id());
-      }
-      changed_.notify_all();
+    return [state = state_](const Record& record) {
+      std::lock_guard lock(state->mutex);
+      state->items.push_back(record);
+      state->threads.push_back(std::this_thread::get_id());
+      state->changed.notify_all();
     };
   }
 
   bool WaitCount(std::size_t count, std::chrono::milliseconds limit = kWait) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return items_.size() >= count; });
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, limit, [&] { return state_->items.size() >= count; });
   }
 
   // The first record that satisfies `match`, waiting for it.
   template <class Match>
   std::optional<Record> WaitFor(Match match, std::chrono::milliseconds limit = kWait) {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(state_->mutex);
     std::optional<Record> found;
-    changed_.wait_for(lock, limit, [&] {
-      for (const Record& item : items_) {
+    state_->changed.wait_for(lock, limit, [&] {
+      for (const Record& item : state_->items) {
         if (match(item)) {
           found = item;
           return true;
@@ -59,20 +58,23 @@ class Mailbox {
   }
 
   std::vector<Record> Items() {
-    std::lock_guard lock(mutex_);
-    return items_;
+    std::lock_guard lock(state_->mutex);
+    return state_->items;
   }
 
   std::vector<std::thread::id> Threads() {
-    std::lock_guard lock(mutex_);
-    return threads_;
+    std::lock_guard lock(state_->mutex);
+    return state_->threads;
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Record> items_;
-  std::vector<std::thread::id> threads_;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Record> items;
+    std::vector<std::thread::id> threads;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 inline SessionSettings LoopbackSettings(std::uint16_t port) {

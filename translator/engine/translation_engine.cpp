@@ -134,7 +134,7 @@ bool TranslationEngine::DrainQueue() {
   return true;
 }
 
-void TranslationEngine::HandleEvent(InternalEvent& event) {
+void TranslationEngine::HandleEvent(const InternalEvent& event) {
   switch (event.kind) {
     case EventKind::Event_DevicesRegistered:
       HandleDevicesRegistered(event);

@@ -96,7 +96,7 @@ class TranslationEngine {
   void Advance(LinkState from, LinkState to);
   // Handles the queued events; false when one failed, which ends the poll.
   bool DrainQueue();
-  void HandleEvent(InternalEvent& event);
+  void HandleEvent(const InternalEvent& event);
   void CountDownAnalyticIcons();
 
   void HandleDevicesRegistered(const InternalEvent& event);

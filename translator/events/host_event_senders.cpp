@@ -62,7 +62,9 @@ void HostEventSenders::SendCallEvent(const char* sender, std::int16_t event_id, 
   record.sb_EventDataType = kDataIntercom;
   record.sb_DeviceID = caller;
   record.su_EventData.us_IntercomData.sl_IntercomData = static_cast<std::uint32_t>(called);
-  DeliverText(sender, record, fmt::format(fmt::runtime(format), caller - 1, called - 1));
+  // Device numbers wrap as station numbers do; so does the way back to the station.
+  const auto called_station = static_cast<std::int32_t>(static_cast<std::uint32_t>(called) - 1u);
+  DeliverText(sender, record, fmt::format(fmt::runtime(format), caller - 1, called_station));
 }
 
 void HostEventSenders::SendPrivateCallToAlarmMonitor(std::int16_t caller, std::int32_t called) {

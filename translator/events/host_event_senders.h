@@ -35,7 +35,9 @@ class HostEventChannel {
 };
 
 // Station number to host device number: + 1, cut to 16 bits.
-inline std::int16_t DeviceOf(std::int32_t station) { return static_cast<std::int16_t>(station + 1); }
+inline std::int16_t DeviceOf(std::int32_t station) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(station) + 1u);
+}
 
 class HostEventSenders {
  public:

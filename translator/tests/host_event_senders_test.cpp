@@ -210,3 +210,10 @@ TEST(host_event_time, counts_universal_seconds_and_refuses_what_cannot_be_expres
     EXPECT_EQ(HostEventTime(row.local, row.bias), row.expected)
         << row.local.wYear << "-" << row.local.wMonth << "-" << row.local.wDay << " bias " << row.bias;
 }
+
+TEST_F(host_event_senders, the_largest_station_number_wraps_without_overflow) {
+  senders_.SendCallDisconnectedToAlarmMonitor(DeviceOf(2147483647), static_cast<std::int32_t>(0x80000000u));
+  ASSERT_EQ(sink_.events.size(), 1u);
+  EXPECT_EQ(sink_.events[0].record.sb_DeviceID, static_cast<std::int16_t>(0));
+  EXPECT_EQ(sink_.events[0].text, "Call Disconnected [-1 -> 2147483647]");
+}

@@ -149,8 +149,9 @@ its event sink, configures the panel, initialises it (this waits for the
 platform login) and polls it, printing every host event it sends.
 
 Options:
-  --clsid {CLSID}     translator class to create
-                      (default {1EBCCD0A-DA53-4050-9E51-F488419A123E})
+  --clsid {CLSID}     translator class to create (default: the class of the
+                      panel type "Talkgate" in the host database that ACS.INI's
+                      [DataBase] Connect names, as Panelseed registered it)
   --panel-id N        panel ID, 1-32767 (default 1)
   --platform ADDRESS  the intercom platform's IPv4 address (default 127.0.0.1)
   --port N            the platform's port, 1-65535 (default: not set, so the

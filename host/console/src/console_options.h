@@ -15,7 +15,8 @@
 namespace host_console {
 
 struct ConsoleOptions {
-  win32::CLSID clsid = talkgate::CLSID_TalkgateTrans;
+  // Unset: the class of the panel type "Talkgate" in the host database, as the host finds it.
+  std::optional<win32::CLSID> clsid;
   std::int32_t panel_id = 1;
   // IPv4 address, most significant byte = first octet, as the primary IP carries it.
   std::uint32_t platform_address = 0x7F000001;

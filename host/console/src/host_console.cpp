@@ -12,6 +12,7 @@
 #include "event_sink.h"
 #include "host_comm/communication_classes.h"
 #include "hresult_text.h"
+#include "panel_type_lookup.h"
 #include "translator_session.h"
 #include "win32/com.h"
 #include "win32/drive.h"
@@ -67,15 +68,17 @@ class HostConsole {
       event.received = std::chrono::system_clock::now();
       printer_.print(event);
     });
+    const auto clsid = translator_class();
+    if (!clsid) return 1;
     std::optional<TranslatorSession> session;
     try {
-      session.emplace(options_.clsid, sink.get());
+      session.emplace(*clsid, sink.get());
       session->configure(options_.panel_id, options_.platform_address, options_.port);
     } catch (const ComError& error) {
-      explain(error);
+      explain(error, *clsid);
       return 1;
     }
-    say(fmt::format("created {} and advised the event sink", format_guid(options_.clsid)));
+    say(fmt::format("created {} and advised the event sink", format_guid(*clsid)));
 
     if (const HRESULT hr = session->create_communication_object(); FAILED(hr))
       say(fmt::format("Vrt_CreateCommunicationObject failed with {}", describe_hresult(hr)));
@@ -188,8 +191,21 @@ class HostConsole {
     return false;
   }
 
-  void explain(const ComError& error) {
-    const std::string clsid = format_guid(options_.clsid);
+  // The class to create: the one named on the command line, or the host's own choice.
+  std::optional<win32::CLSID> translator_class() {
+    if (options_.clsid) return options_.clsid;
+    const auto found = find_panel_type_class();
+    if (const auto* missing = std::get_if<PanelTypeNotFound>(&found)) {
+      say(missing->reason);
+      return std::nullopt;
+    }
+    const auto clsid = std::get<win32::CLSID>(found);
+    say(fmt::format("the panel type \"Talkgate\" of the host database names the class {}", format_guid(clsid)));
+    return clsid;
+  }
+
+  void explain(const ComError& error, const win32::CLSID& translator) {
+    const std::string clsid = format_guid(translator);
     switch (error.result()) {
       case REGDB_E_CLASSNOTREG:
         say(fmt::format("the class {} is not registered in {}. Register the translator first: "

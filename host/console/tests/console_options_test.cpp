@@ -21,7 +21,7 @@ ConsoleOptions parse_good(std::vector<std::string_view> arguments) {
 
 TEST(host_console_options, defaults_follow_the_host_order) {
   const auto options = parse_good({});
-  EXPECT_EQ(options.clsid, talkgate::CLSID_TalkgateTrans);
+  EXPECT_EQ(options.clsid, std::nullopt) << "the host database decides";
   EXPECT_EQ(options.panel_id, 1);
   EXPECT_EQ(options.platform_address, 0x7F000001u);
   EXPECT_FALSE(options.port.has_value());

@@ -15,8 +15,9 @@ packages=(
   libspdlog-dev libfmt-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql postgresql
   clang libclang-rt-14-dev mingw-w64-tools
-  nodejs npm
 )
+# Node.js 20 and npm come with the machine; Debian's own nodejs is only a fallback.
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -207,10 +207,12 @@ class BeastLink final : public WebSocketLink {
   }
 
   void ReadNext() {
+    reading_ = true;
     ws_.async_read(inbox_, beast::bind_front_handler(&BeastLink::OnRead, this));
   }
 
   void OnRead(error_code error, std::size_t) {
+    reading_ = false;
     if (ended_) return;
     if (error == websocket::error::closed) {
       if (closeRequested_) return End({CloseReason::ClosedByClient, {}, 0});
@@ -228,7 +230,9 @@ class BeastLink final : public WebSocketLink {
     handlers_.onMessage(std::string_view(static_cast<const char*>(frame.data()), frame.size()),
                         ws_.got_text());
     inbox_.consume(inbox_.size());
-    if (!ended_) ReadNext();
+    if (ended_) return;
+    if (closeRequested_) return CloseWhenIdle();
+    ReadNext();
   }
 
   void WriteNext() {
@@ -253,9 +257,11 @@ class BeastLink final : public WebSocketLink {
     if (closeRequested_) CloseWhenIdle();
   }
 
-  // Beast allows no close while a write or ping is under way.
+  // Beast allows no close while a write or ping is under way, and a close that meets a
+  // pending read and the peer's own close frame can stall both; so the close waits for
+  // the read to end (the closing handshake reads the rest itself).
   void CloseWhenIdle() {
-    if (writing_ || pinging_ || closing_) return;
+    if (writing_ || pinging_ || reading_ || closing_) return;
     closing_ = true;
     ws_.async_close(websocket::close_code::normal,
                     beast::bind_front_handler(&BeastLink::OnClose, this));
@@ -281,6 +287,7 @@ class BeastLink final : public WebSocketLink {
   beast::flat_buffer inbox_;
   std::deque<std::string> outbox_;
   Handlers handlers_;
+  bool reading_ = false;
   bool writing_ = false;
   bool pinging_ = false;
   bool closeRequested_ = false;

@@ -45,8 +45,9 @@ class WebSocketLink {
   virtual void Send(std::string text) = 0;
   // One ping at a time; skipped while the previous one is still being written.
   virtual void Ping() = 0;
-  // The WebSocket closing handshake once the queued frames are out; onEnd follows with
-  // ClosedByClient (or the failure that ended it first).
+  // The WebSocket closing handshake once the queued frames are out and the pending read
+  // has ended (the next frame, or the peer's close, ends it); onEnd follows with
+  // ClosedByClient (or the failure that ended it first). The caller bounds the wait.
   virtual void Close() = 0;
   // Drops the connection at once, without onEnd.
   virtual void Abort() = 0;

@@ -208,10 +208,11 @@ void CWampClient::openSession(const ConnectionSettings& settings) {
 void CWampClient::awaitLogon() {
   std::unique_lock lock(lock_);
   wake_.wait(lock, [this] { return sessionClosed_ || reached_ == SessionState::Open; });
+  if (reached_ != SessionState::Open && closedStatus_.state != SessionState::Closed)
+    throw std::runtime_error("stopped during the logon");
   if (reached_ != SessionState::Open) {
     WampLog::get().error("LogonFUT timeout.");
-    if (closedStatus_.state == SessionState::Closed)
-      WampLog::get().info("Session ended before logon: {}", ReasonText(closedStatus_));
+    WampLog::get().info("Session ended before logon: {}", ReasonText(closedStatus_));
     throw std::runtime_error("time-out during session logon");
   }
   if (session_->State() != SessionState::Open) {

@@ -22,6 +22,8 @@ struct VerifyCase {
   bool accepted_against_openssl;  // when OpenSSL itself refused the certificate
 };
 
+void PrintTo(const VerifyCase& verify_case, std::ostream* out) { *out << "code " << verify_case.code; }
+
 class wamp_client_verify : public ::testing::TestWithParam<VerifyCase> {};
 
 TEST_P(wamp_client_verify, tolerated_codes_overrule_openssl_and_others_keep_its_verdict) {

@@ -20,11 +20,11 @@
 // once both are gone, without waiting out a reconnect pause. The owner and its I/O
 // context must outlive the client.
 //
-// Thread safety: every public operation may be called from any thread except the
-// session's event thread (that is, not from inside rpc_callback or subscribe_callback)
-// for the destructor. The client lock guards settings, session, `connected`, the
+// Thread safety: every public operation may be called from any thread; the destructor
+// not from the session's event thread (not from inside rpc_callback or
+// subscribe_callback). The client lock guards settings, session, `connected`, the
 // provided procedures and the attempt's signals; it is held only briefly, never while
-// connecting or waiting.
+// connecting or waiting, and never while a session is destroyed.
 #pragma once
 
 #include <chrono>

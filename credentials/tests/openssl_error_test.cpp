@@ -42,8 +42,7 @@ TEST(credentials_openssl_error, errors_left_queued_fail_the_first_check_without_
 TEST(credentials_openssl_error, failing_step_names_the_position_of_its_check) {
   ERR_clear_error();
   const Bytes sealed = aes_encrypt(credential_iv(), credential_key(), Bytes(20, 'x'));
-  Bytes damaged = sealed;
-  damaged.pop_back();
+  const Bytes damaged(sealed.begin(), sealed.end() - 1);  // no longer a whole number of blocks
   Bytes bad_padding = sealed;
   bad_padding[bad_padding.size() - 17] ^= 0x5A;  // changes the last block's plain text
 

@@ -25,9 +25,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// How often a close is repeated while the initialisation has not returned: a close
-// that reaches the translator before its login loop has started can be lost.
-constexpr std::chrono::seconds kCloseRepeat{2};
+// A close that reaches the translator before its login loop has started can be lost,
+// so it is repeated while the initialisation has not returned, less and less often:
+// the client start after a successful login also takes its time.
+constexpr std::chrono::milliseconds kFirstCloseRepeat{250};
+constexpr std::chrono::milliseconds kLongestCloseRepeat{4000};
 
 std::string dotted(std::uint32_t address) {
   return fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
@@ -99,6 +101,7 @@ class HostConsole {
       wakeups_.notify_init_done();
     });
     std::optional<Clock::time_point> next_close;  // set once closing
+    auto close_repeat = kFirstCloseRepeat;
     try {
       for (;;) {
         const auto wake = wakeups_.wait(next_close);
@@ -114,7 +117,8 @@ class HostConsole {
           say("the initialisation has not ended yet; closing again");
         }
         session.close();
-        next_close = Clock::now() + kCloseRepeat;
+        if (next_close) close_repeat = std::min(close_repeat * 2, kLongestCloseRepeat);
+        next_close = Clock::now() + close_repeat;
       }
     } catch (...) {
       session.close();

@@ -1,9 +1,13 @@
 // talkgate-host: the host console. See console_options.cpp for its command line.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -38,9 +42,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    // The translator's libraries write logs of their own to standard output. The host
+    // events keep standard output to themselves; whatever else is written there goes
+    // to standard error.
+    const int events_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (events_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) throw std::runtime_error("cannot set up the output");
+    __gnu_cxx::stdio_filebuf<char> events_buffer(events_fd, std::ios::out);
+    std::ostream events(&events_buffer);
+
     host_console::StopSignals signals;
     host_console::Wakeups wakeups(signals.fd(), command_input());
-    return host_console::run_host_console(std::get<host_console::ConsoleOptions>(parsed), {std::cout, std::cerr},
+    return host_console::run_host_console(std::get<host_console::ConsoleOptions>(parsed), {events, std::cerr},
                                           wakeups);
   } catch (const std::exception& error) {
     std::cerr << "talkgate-host: " << error.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,9 +46,21 @@ ConsoleResult run_talkgate_host(const ConsoleRun& run) {
   for (auto& argument : argv_text) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  // A console that ends before it has read its input must not take this process with
+  // it; the child gets the default disposition back.
+  ::signal(SIGPIPE, SIG_IGN);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, TALKGATE_HOST_PATH, &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&child, TALKGATE_HOST_PATH, &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(input.read);
   ::close(out.write);
   ::close(err.write);

@@ -66,7 +66,7 @@ TEST(host_console_program, registered_library_that_cannot_be_loaded_is_explained
   win32::RegistryKey::create(win32::RegistryRoot::ClassesRoot,
                              u"CLSID\\{1EBCCD0A-DA53-4050-9E51-F488419A123E}\\InprocServer32")
       .set_string(u"", drive.path("gone/libtalkgate.so").u16string());
-  const auto result = run_talkgate_host({{}, "", true});
+  const auto result = run_talkgate_host({{"--clsid", "{1EBCCD0A-DA53-4050-9E51-F488419A123E}"}, "", true});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_TRUE(contains(result.err, "cannot be loaded; register it again with vrt-regsvr")) << result.err;
 }

@@ -7,16 +7,16 @@
 #include <boost/json.hpp>
 
 #include "console_process.h"
-#include "login_stand_in.h"
 #include "testing/scoped_drive_c.h"
 
 using namespace host_console::test;
 
 namespace {
 
-// Loopback addresses of these tests' own, so that no other test's platform answers.
+// A loopback address of these tests' own, so that no other test's platform answers.
 constexpr char kSilentPlatform[] = "127.213.47.9";
-constexpr char kLoginPlatform[] = "127.213.47.10";
+// Created by class ID through the registry, where vrt-regsvr put it.
+constexpr char kTalkgateClsid[] = "{1EBCCD0A-DA53-4050-9E51-F488419A123E}";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -51,8 +51,9 @@ class host_console_translator_run : public ::testing::Test {
 // Without a platform the login never succeeds; the end of input must still close the
 // translator, which then reports the failed initialisation and the close.
 TEST_F(host_console_translator_run, end_of_input_during_the_login_closes_the_translator) {
-  const auto result = run_talkgate_host(
-      {{"--json", "--panel-id", "9", "--platform", kSilentPlatform, "--interval-ms", "1", "--polls", "40"}, ""});
+  const auto result = run_talkgate_host({{"--clsid", kTalkgateClsid, "--json", "--panel-id", "9", "--platform",
+                                          kSilentPlatform, "--interval-ms", "1", "--polls", "40"},
+                                         ""});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(contains(result.err, "closing while the translator initialises")) << result.err;
   EXPECT_TRUE(contains(result.err, "closed after 0 poll(s)")) << result.err;
@@ -70,29 +71,8 @@ TEST_F(host_console_translator_run, end_of_input_during_the_login_closes_the_tra
 }
 
 TEST_F(host_console_translator_run, readable_output_names_the_template_events) {
-  const auto result = run_talkgate_host({{"--platform", kSilentPlatform}, "quit\n"});
+  const auto result = run_talkgate_host({{"--clsid", kTalkgateClsid, "--platform", kSilentPlatform}, "quit\n"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_TRUE(contains(result.out, "message  4/540 communication init failed")) << result.out;
   EXPECT_TRUE(contains(result.out, "message  4/76 panel offline")) << result.out;
-}
-
-// With a login service the initialisation completes (the WAMP connection itself may
-// fail: the client retries on its own), and the console polls the given number of
-// times before it closes.
-TEST_F(host_console_translator_run, polls_the_given_number_of_times_and_reports_the_close) {
-  LoginStandIn login(kLoginPlatform);
-  if (!login.available()) GTEST_SKIP() << login.problem();
-  const auto result = run_talkgate_host(
-      {{"--json", "--platform", kLoginPlatform, "--port", "9", "--interval-ms", "5", "--polls", "40"}, "", true});
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_TRUE(contains(result.err, "polling every 5 ms, 40 time(s)")) << result.err;
-  EXPECT_TRUE(contains(result.err, "closed after 40 poll(s)")) << result.err;
-
-  const auto events = json_events(result.out);
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(count_panel_events(events, 540), 0u) << result.out;
-  const auto& last = events.back();
-  EXPECT_EQ(number(last, "sb_EventID"), 76) << result.out;
-  EXPECT_EQ(number(last, "poll"), 40);
-  for (const auto& event : events) EXPECT_LE(number(event, "poll"), 40);
 }

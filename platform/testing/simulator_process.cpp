@@ -90,7 +90,7 @@ std::string AwaitReadyLine(int output) {
 
 }  // namespace
 
-SimulatorProcess::SimulatorProcess(std::vector<std::string> options) {
+SimulatorProcess::SimulatorProcess(std::vector<std::string> options, SimulatorEndpoint endpoint) {
   std::string pattern = (std::filesystem::temp_directory_path() / "talkgate-platform-sim-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
   state_dir_ = pattern;
@@ -98,11 +98,11 @@ SimulatorProcess::SimulatorProcess(std::vector<std::string> options) {
   std::vector<std::string> arguments = {TALKGATE_NODE_EXECUTABLE,
                                         std::string(TALKGATE_SIMULATOR_DIR) + "/bin/platform-sim.js",
                                         "--address",
-                                        "127.0.0.1",
+                                        endpoint.address,
                                         "--wamp-port",
                                         "0",
                                         "--login-port",
-                                        "0",
+                                        std::to_string(endpoint.login_port),
                                         "--control-port",
                                         "0",
                                         "--state-dir",

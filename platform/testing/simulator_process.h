@@ -1,8 +1,8 @@
 // SimulatorProcess: the platform simulator (simulator/bin/platform-sim.js) run as a
-// child process on 127.0.0.1 with ephemeral ports and a state folder of its own, for
-// tests that need the real router, login service and platform model. Construction
-// returns once the simulator has announced that it is ready; destruction stops it
-// (SIGTERM, then SIGKILL) and removes its folder.
+// child process on 127.0.0.1 (or a loopback address of the test's own) with ephemeral
+// ports and a state folder of its own, for tests that need the real router, login
+// service and platform model. Construction returns once the simulator has announced
+// that it is ready; destruction stops it (SIGTERM, then SIGKILL) and removes its folder.
 //
 // Thread safety: one test thread uses it; Control and FetchToken may be called from
 // any thread.
@@ -17,10 +17,18 @@
 
 namespace talkgate::test {
 
+// Where the router and the login service listen. The translator logs in on port 80 of
+// the platform address, so tests of the whole translator give the simulator a loopback
+// address of their own with the login service on port 80 (binding it needs root).
+struct SimulatorEndpoint {
+  std::string address = "127.0.0.1";
+  std::int32_t login_port = 0;  // 0: an ephemeral port
+};
+
 class SimulatorProcess {
  public:
   // `options`: further command-line options, e.g. {"--tls", "1.2"}.
-  explicit SimulatorProcess(std::vector<std::string> options = {});
+  explicit SimulatorProcess(std::vector<std::string> options = {}, SimulatorEndpoint endpoint = {});
   ~SimulatorProcess();
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;

@@ -32,7 +32,7 @@ for target in "${targets[@]}"; do
   if ! "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "$here/corpus/$target" 2>"$build/fuzz/$target.log"; then
     failed+=("$target")
   fi
-  grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done )|^#[0-9]+ +DONE' "$build/fuzz/$target.log" |
+  grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done )|^#[0-9]+[[:space:]]+DONE' "$build/fuzz/$target.log" |
     awk '{ print "  " $0 }'
 done
 

@@ -38,8 +38,9 @@ const std::array<OptionSpec, 7>& option_specs() {
       {"--clsid", true,
        [](std::string_view value, ConsoleOptions& options) -> std::optional<std::string> {
          const auto clsid = win32::parse_guid(value);
-         if (!clsid) return "--clsid wants a class ID in braces, such as {1EBCCD0A-DA53-4050-9E51-F488419A123E}, not '" +
-                            std::string(value) + "'";
+         if (!clsid)
+           return "--clsid wants a class ID in braces, such as {1EBCCD0A-DA53-4050-9E51-F488419A123E}, not '" +
+                  std::string(value) + "'";
          options.clsid = *clsid;
          return std::nullopt;
        }},

@@ -68,7 +68,8 @@ class CEventSink final : public talkgate::IHostEventSink {
   win32::HRESULT Vrt_IsSelectiveDownloadPanel(std::int32_t, std::int32_t*) override;
   win32::HRESULT Vrt_UpdateBadgeRemainingUses(std::int32_t, std::int64_t, std::int32_t, std::int32_t) override;
   win32::HRESULT Vrt_LookupFIPSModeMasterKey(std::int32_t, std::int32_t, std::int32_t*, unsigned char*) override;
-  win32::HRESULT Vrt_LookupFIPSModeParameters(std::int32_t, talkgate::_FIPS_MODE_CONTROLLER_ENCRTYPTION_PARAMS*) override;
+  win32::HRESULT Vrt_LookupFIPSModeParameters(std::int32_t,
+                                              talkgate::_FIPS_MODE_CONTROLLER_ENCRTYPTION_PARAMS*) override;
 #define TALKGATE_HOST_ENTRY(n) win32::HRESULT HostEntry##n() override;
   TALKGATE_HOST_ENTRY(36) TALKGATE_HOST_ENTRY(37) TALKGATE_HOST_ENTRY(38) TALKGATE_HOST_ENTRY(39)
   TALKGATE_HOST_ENTRY(40) TALKGATE_HOST_ENTRY(41) TALKGATE_HOST_ENTRY(42) TALKGATE_HOST_ENTRY(43)

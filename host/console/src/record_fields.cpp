@@ -32,8 +32,11 @@ constexpr FieldKind number_kind() {
   return std::is_signed_v<T> ? FieldKind::Signed : FieldKind::Unsigned;
 }
 
-#define TALKGATE_RECORD_FIELD(member) \
-  FieldSpec { #member, offsetof(_VRTMESSAGE, member), sizeof(_VRTMESSAGE::member), number_kind<decltype(_VRTMESSAGE::member)>() }
+#define TALKGATE_RECORD_FIELD(member)                                                  \
+  FieldSpec {                                                                          \
+    #member, offsetof(_VRTMESSAGE, member), sizeof(_VRTMESSAGE::member),               \
+        number_kind<decltype(_VRTMESSAGE::member)>()                                   \
+  }
 
 // The fields before the event data, shared by the record and the widened message.
 constexpr FieldSpec kHeaderFields[] = {

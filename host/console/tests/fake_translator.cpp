@@ -100,7 +100,8 @@ class FakeTranslator final : public ITranslate,
   HRESULT Vrt_InitCommunication() override {
     journal_->record("Vrt_InitCommunication");
     ComPtr<IUnknown> second;
-    if (!communication_ || FAILED(communication_->QueryInterface(IID_ICommunication2, second.put_void()))) return E_FAIL;
+    if (!communication_ || FAILED(communication_->QueryInterface(IID_ICommunication2, second.put_void())))
+      return E_FAIL;
     if (journal_->behaviour.init_waits_for_close) {
       std::unique_lock lock(journal_->mutex);
       journal_->closed_changed.wait(lock, [this] { return journal_->closed; });

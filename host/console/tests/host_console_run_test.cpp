@@ -48,7 +48,9 @@ class host_console_run : public ::testing::Test {
     return code;
   }
 
-  void type(const std::string& text) { ASSERT_EQ(::write(input_write_, text.data(), text.size()), ssize_t(text.size())); }
+  void type(const std::string& text) {
+    ASSERT_EQ(::write(input_write_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
   void end_input() {
     ::close(input_write_);
     input_write_ = -1;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "win32/drive.h"
@@ -61,8 +62,11 @@ void append_unless_full(std::FILE* file, const std::string& line) {
 }  // namespace
 
 DebugLog& DebugLog::Instance() {
-  // Never destroyed: other threads may still write while the process exits.
-  static DebugLog* const log = new DebugLog([] { return std::chrono::system_clock::now(); });
+  // Never destroyed: other threads may still write while the process exits. It lives
+  // in static storage rather than on the heap, so that unloading the library that
+  // holds it leaves no allocation behind.
+  alignas(DebugLog) static unsigned char storage[sizeof(DebugLog)];
+  static DebugLog* const log = new (storage) DebugLog([] { return std::chrono::system_clock::now(); });
   return *log;
 }
 

@@ -9,17 +9,20 @@
 
 using namespace win32;
 
-namespace {
-
-constexpr CLSID kTestClsid = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C001}");
-constexpr IID kIidCounter = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C002}");
-
+// The test server's interface. It must not live in an anonymous namespace: the compiler
+// would then know every implementation in this file (none) and devirtualise calls to it.
 struct ICounter : IUnknown {
   virtual int Next() = 0;
 
  protected:
   ~ICounter() = default;
 };
+
+namespace {
+
+constexpr CLSID kTestClsid = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C001}");
+constexpr IID kIidCounter = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C002}");
+
 
 int regsvr(const std::string& flags) {
   return std::system((std::string(VRT_REGSVR_PATH) + " " + flags + " " + TEST_SERVER_PATH + " >/dev/null").c_str());

@@ -8,19 +8,20 @@
 
 using namespace win32;
 
-namespace {
-
-constexpr CLSID kClsid = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C001}");
-constexpr IID kIidCounter = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C002}");
-
-std::atomic<int> g_live_objects{0};
-
+// The same interface as the tests declare; external linkage keeps it one type.
 struct ICounter : IUnknown {
   virtual int Next() = 0;
 
  protected:
   ~ICounter() = default;
 };
+
+namespace {
+
+constexpr CLSID kClsid = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C001}");
+constexpr IID kIidCounter = guid("{5D1B6C2E-7A0F-4E55-9C3B-2E8F11A0C002}");
+
+std::atomic<int> g_live_objects{0};
 
 class Counter final : public ICounter {
  public:

@@ -9,6 +9,7 @@
 
 #include "end_to_end/debug_log_reader.h"
 #include "end_to_end/end_to_end_test.h"
+#include "end_to_end/keep_library_loaded.h"
 #include "win32/drive.h"
 
 namespace talkgate::test {
@@ -104,6 +105,7 @@ struct DebugSwitch {
 
 class translator_banner : public ::testing::TestWithParam<DebugSwitch> {
  protected:
+  void SetUp() override { KeepTranslatorLibraryLoaded(); }
   TranslatorLibrary library_;
 };
 

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "end_to_end/keep_library_loaded.h"
 #include "run_program.h"
 #include "win32/drive.h"
 
@@ -16,6 +18,7 @@ namespace {
 constexpr const char* kTopics[] = {"com.quillon.call_leg", "com.quillon.system.device_account",
                                    "com.quillon.system.open_door", "com.quillon.public.audio_analytics"};
 constexpr const char* kAudioTopic = "com.quillon.public.audio_analytics";
+constexpr const char* kPlatformUp = "alarm 30/0 @0 data 3: Connect Platform is up";
 
 }  // namespace
 
@@ -32,6 +35,7 @@ void SealCredentials(const std::string& user, const std::string& password) {
 }
 
 void EndToEndTest::SetUp() {
+  KeepTranslatorLibraryLoaded();
   if (::geteuid() != 0)
     GTEST_SKIP() << "the platform's login service must listen on port 80, which needs root "
                     "(run as root, as `make test` does, or inside `unshare -rn`)";
@@ -55,11 +59,17 @@ void EndToEndTest::StartTranslator() {
 
 void EndToEndTest::BringLinkUp() {
   const Mark start{};
-  // The client queues platform-up as its session opens, just after the init returned.
-  const auto up = host_->PollUntilSent("alarm 30/0 @0 data 3: Connect Platform is up", start);
-  ASSERT_TRUE(up) << host_->Timeline();
-  ASSERT_LT(*up, 30) << "platform-up was queued only after the first link step";
-  up_poll_ = *up;
+  // The client queues platform-up right after it logs the open session, which may come
+  // just after the init returned. Handled after the first link step (poll 30), it would
+  // start the steps again; so the polls before it leave it time to arrive.
+  ASSERT_TRUE(host_->AwaitLogged(LineWith("Session Opened Successfully."), start)) << host_->Timeline();
+  while (host_->PollsOf(kPlatformUp, start).empty() && host_->polls() < 29) {
+    host_->Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::vector<int> up = host_->PollsOf(kPlatformUp, start);
+  ASSERT_EQ(up.size(), 1u) << "platform-up was not handled before the first link step\n" << host_->Timeline();
+  up_poll_ = up.front();
   ASSERT_TRUE(host_->PollUntilLogged("Vrt_PollPanelForEvents. New State:TalkgateInitCompleted", start))
       << host_->Timeline();
 

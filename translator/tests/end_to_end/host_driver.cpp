@@ -159,14 +159,6 @@ std::vector<std::string> HostDriver::SentAt(int poll) {
   return sent;
 }
 
-std::vector<std::string> HostDriver::LoggedAt(int poll) {
-  Sync();
-  std::vector<std::string> logged;
-  for (const LoggedLine& line : lines_)
-    if (line.poll == poll) logged.push_back(line.text);
-  return logged;
-}
-
 std::optional<int> HostDriver::PollOfLine(const LinePredicate& matches, Mark from) {
   Sync();
   for (std::size_t i = from.lines; i < lines_.size(); ++i)

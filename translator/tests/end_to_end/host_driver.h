@@ -94,8 +94,7 @@ class HostDriver {
   std::vector<int> PollsOf(std::string_view description, Mark from);
   // Descriptions of the events that arrived during `poll`, in order.
   std::vector<std::string> SentAt(int poll);
-  // Texts of the debug-log lines that arrived during `poll`, in order.
-  std::vector<std::string> LoggedAt(int poll);
+  // The poll of the first line after `from` that matches.
   std::optional<int> PollOfLine(const LinePredicate& matches, Mark from);
   const std::vector<HostEvent>& events() {
     Sync();
@@ -105,7 +104,8 @@ class HostDriver {
     Sync();
     return lines_;
   }
-  // Every event and line from poll `first` on, one per line, for failure messages.
+  // Every event and line from poll `first` on (0: also those outside polls), one per
+  // line, for failure messages.
   std::string Timeline(int first = 0);
 
  private:

@@ -100,6 +100,7 @@ struct PlatformLoss {
   const char* path;
   const char* body;
 };
+void PrintTo(const PlatformLoss& loss, std::ostream* out) { *out << loss.name; }
 
 class end_to_end_platform_loss : public end_to_end_link, public ::testing::WithParamInterface<PlatformLoss> {};
 

@@ -27,14 +27,14 @@ std::string number_wanted(std::string_view option, std::string_view value, auto 
 // Applies a value to the options, or says what is wrong with it.
 using ValueSetter = std::function<std::optional<std::string>(std::string_view value, ConsoleOptions&)>;
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   bool takes_value;
   ValueSetter set;
 };
 
-const std::array<OptionSpec, 7>& option_specs() {
-  static const std::array<OptionSpec, 7> specs{{
+const std::array<OptionRule, 7>& option_rules() {
+  static const std::array<OptionRule, 7> specs{{
       {"--clsid", true,
        [](std::string_view value, ConsoleOptions& options) -> std::optional<std::string> {
          const auto clsid = win32::parse_guid(value);
@@ -91,9 +91,9 @@ const std::array<OptionSpec, 7>& option_specs() {
   return specs;
 }
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const auto& spec : option_specs())
-    if (spec.name == name) return &spec;
+const OptionRule* find_option(std::string_view name) {
+  for (const auto& rule : option_rules())
+    if (rule.name == name) return &rule;
   return nullptr;
 }
 
@@ -109,18 +109,18 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     // Both "--name value" and "--name=value".
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const OptionSpec* spec = find_option(name);
-    if (!spec) return OptionsError{"unknown option '" + std::string(name) + "'"};
+    const OptionRule* rule = find_option(name);
+    if (!rule) return OptionsError{"unknown option '" + std::string(name) + "'"};
 
     std::string_view value;
     if (equals != std::string_view::npos) {
-      if (!spec->takes_value) return OptionsError{std::string(name) + " takes no value"};
+      if (!rule->takes_value) return OptionsError{std::string(name) + " takes no value"};
       value = argument.substr(equals + 1);
-    } else if (spec->takes_value) {
+    } else if (rule->takes_value) {
       if (i + 1 == arguments.size()) return OptionsError{std::string(name) + " needs a value"};
       value = arguments[++i];
     }
-    if (auto problem = spec->set(value, options)) return OptionsError{std::move(*problem)};
+    if (auto problem = rule->set(value, options)) return OptionsError{std::move(*problem)};
   }
   return options;
 }

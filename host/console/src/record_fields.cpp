@@ -20,7 +20,7 @@ namespace {
 
 enum class FieldKind { Unsigned, Signed, Text, Hex };
 
-struct FieldSpec {
+struct FieldLayout {
   std::string_view name;
   std::size_t offset;
   std::size_t size;
@@ -33,13 +33,13 @@ constexpr FieldKind number_kind() {
 }
 
 #define TALKGATE_RECORD_FIELD(member)                                                  \
-  FieldSpec {                                                                          \
+  FieldLayout {                                                                          \
     #member, offsetof(_VRTMESSAGE, member), sizeof(_VRTMESSAGE::member),               \
         number_kind<decltype(_VRTMESSAGE::member)>()                                   \
   }
 
 // The fields before the event data, shared by the record and the widened message.
-constexpr FieldSpec kHeaderFields[] = {
+constexpr FieldLayout kHeaderFields[] = {
     TALKGATE_RECORD_FIELD(sl_Size),
     TALKGATE_RECORD_FIELD(sb_MessageType),
     TALKGATE_RECORD_FIELD(sb_EventType),
@@ -75,16 +75,16 @@ constexpr std::uint8_t kDataCardNumber = 0;
 constexpr std::uint8_t kDataStatus = talkgate::host_codes::kDataStatus;
 constexpr std::uint8_t kDataIntercom = talkgate::host_codes::kDataIntercom;
 
-constexpr FieldSpec kCardNumberFields[] = {
+constexpr FieldLayout kCardNumberFields[] = {
     {"sl_CardNumber", kEventData + offsetof(_DATA_CNA, sl_CardNumber), 8, FieldKind::Signed},
 };
 
-constexpr FieldSpec kIntercomFields[] = {
+constexpr FieldLayout kIntercomFields[] = {
     {"sl_IntercomData", kEventData + offsetof(_DATA_INTERCOM, sl_IntercomData), 4, FieldKind::Unsigned},
     {"sl_LineNumber", kEventData + offsetof(_DATA_INTERCOM, sl_LineNumber), 4, FieldKind::Unsigned},
 };
 
-constexpr FieldSpec kRecordStatusFields[] = {
+constexpr FieldLayout kRecordStatusFields[] = {
     {"sl_StatusType", kEventData + offsetof(_DATA_STATUSREQUEST, sl_StatusType), 4, FieldKind::Unsigned},
     {"sl_Status", kEventData + offsetof(_DATA_STATUSREQUEST, sl_Status), 4, FieldKind::Unsigned},
     {"sc_String", kEventData + offsetof(_DATA_STATUSREQUEST, sc_String), 32, FieldKind::Text},
@@ -92,38 +92,38 @@ constexpr FieldSpec kRecordStatusFields[] = {
 
 // The widened message lays the status out anew; at 60 the status stays from the copy
 // of the record, and 68 is left zero.
-constexpr FieldSpec kWidenedStatusFields[] = {
+constexpr FieldLayout kWidenedStatusFields[] = {
     {"sl_StatusType", 56, 4, FieldKind::Unsigned},
     {"sl_StatusCopy", 60, 4, FieldKind::Unsigned},
     {"sl_Status", 64, 4, FieldKind::Unsigned},
     {"sc_String", 72, 32, FieldKind::Text},
 };
 
-constexpr FieldSpec kRecordEventData[] = {{"su_EventData", kEventData, 48, FieldKind::Hex}};
-constexpr FieldSpec kWidenedEventData[] = {{"su_EventData", kEventData, 160, FieldKind::Hex}};
+constexpr FieldLayout kRecordEventData[] = {{"su_EventData", kEventData, 48, FieldKind::Hex}};
+constexpr FieldLayout kWidenedEventData[] = {{"su_EventData", kEventData, 160, FieldKind::Hex}};
 
-std::span<const FieldSpec> event_data_fields(std::uint8_t data_type, bool widened) {
+std::span<const FieldLayout> event_data_fields(std::uint8_t data_type, bool widened) {
   switch (data_type) {
     case kDataCardNumber: return kCardNumberFields;
     case kDataIntercom: return kIntercomFields;
-    case kDataStatus: return widened ? std::span<const FieldSpec>(kWidenedStatusFields) : kRecordStatusFields;
-    default: return widened ? std::span<const FieldSpec>(kWidenedEventData) : kRecordEventData;
+    case kDataStatus: return widened ? std::span<const FieldLayout>(kWidenedStatusFields) : kRecordStatusFields;
+    default: return widened ? std::span<const FieldLayout>(kWidenedEventData) : kRecordEventData;
   }
 }
 
-std::int64_t read_number(std::span<const std::uint8_t> bytes, const FieldSpec& spec) {
-  const std::uint8_t* at = bytes.data() + spec.offset;
-  switch (spec.size) {
-    case 1: return spec.kind == FieldKind::Signed ? std::int64_t{static_cast<std::int8_t>(*at)} : std::int64_t{*at};
+std::int64_t read_number(std::span<const std::uint8_t> bytes, const FieldLayout& layout) {
+  const std::uint8_t* at = bytes.data() + layout.offset;
+  switch (layout.size) {
+    case 1: return layout.kind == FieldKind::Signed ? std::int64_t{static_cast<std::int8_t>(*at)} : std::int64_t{*at};
     case 2: {
       std::uint16_t raw;
       std::memcpy(&raw, at, 2);
-      return spec.kind == FieldKind::Signed ? std::int64_t{static_cast<std::int16_t>(raw)} : std::int64_t{raw};
+      return layout.kind == FieldKind::Signed ? std::int64_t{static_cast<std::int16_t>(raw)} : std::int64_t{raw};
     }
     case 4: {
       std::uint32_t raw;
       std::memcpy(&raw, at, 4);
-      return spec.kind == FieldKind::Signed ? std::int64_t{static_cast<std::int32_t>(raw)} : std::int64_t{raw};
+      return layout.kind == FieldKind::Signed ? std::int64_t{static_cast<std::int32_t>(raw)} : std::int64_t{raw};
     }
     default: {
       std::int64_t raw;
@@ -140,13 +140,13 @@ std::string read_text(std::span<const std::uint8_t> bytes) {
   return win32::utf16_to_utf8(win32::widen_ansi(ansi));
 }
 
-RecordField read_field(std::span<const std::uint8_t> bytes, const FieldSpec& spec) {
-  const auto field_bytes = bytes.subspan(spec.offset, spec.size);
+RecordField read_field(std::span<const std::uint8_t> bytes, const FieldLayout& layout) {
+  const auto field_bytes = bytes.subspan(layout.offset, layout.size);
   const bool zero = std::all_of(field_bytes.begin(), field_bytes.end(), [](std::uint8_t byte) { return byte == 0; });
-  switch (spec.kind) {
-    case FieldKind::Text: return {spec.name, spec.offset, read_text(field_bytes), zero};
-    case FieldKind::Hex: return {spec.name, spec.offset, hex_bytes(field_bytes), zero};
-    default: return {spec.name, spec.offset, read_number(bytes, spec), zero};
+  switch (layout.kind) {
+    case FieldKind::Text: return {layout.name, layout.offset, read_text(field_bytes), zero};
+    case FieldKind::Hex: return {layout.name, layout.offset, hex_bytes(field_bytes), zero};
+    default: return {layout.name, layout.offset, read_number(bytes, layout), zero};
   }
 }
 
@@ -156,9 +156,9 @@ std::vector<RecordField> decode_record(std::span<const std::uint8_t> bytes) {
   const bool widened = bytes.size() == sizeof(WidenedVrtMessage);
   if (!widened && bytes.size() != sizeof(_VRTMESSAGE)) return {};
   std::vector<RecordField> fields;
-  for (const auto& spec : kHeaderFields) fields.push_back(read_field(bytes, spec));
+  for (const auto& layout : kHeaderFields) fields.push_back(read_field(bytes, layout));
   const auto data_type = bytes[offsetof(_VRTMESSAGE, sb_EventDataType)];
-  for (const auto& spec : event_data_fields(data_type, widened)) fields.push_back(read_field(bytes, spec));
+  for (const auto& layout : event_data_fields(data_type, widened)) fields.push_back(read_field(bytes, layout));
   return fields;
 }
 

@@ -5,12 +5,9 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-
 #include "end_to_end/debug_log_reader.h"
 #include "end_to_end/end_to_end_test.h"
 #include "end_to_end/keep_library_loaded.h"
-#include "win32/drive.h"
 
 namespace talkgate::test {
 namespace {
@@ -18,7 +15,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
-using win32::S_OK;
 
 namespace json = boost::json;
 
@@ -84,8 +80,9 @@ TEST_F(translator_audio_codes, codes_of_the_last_construction_apply_to_every_tra
                                           "Audio Event IC-Function code - DogBark:9"));
 
   // The first object sends the codes the second one read.
-  const std::pair<const char*, const char*> detections[] = {{"DogBark", "alarm 10/5 @102 data 0 param 9: Intercom Function [9]. Caller: 101"},
-                                                            {"GunShot", "alarm 10/5 @102 data 0 param 3: Intercom Function [3]. Caller: 101"}};
+  const std::pair<const char*, const char*> detections[] = {
+      {"DogBark", "alarm 10/5 @102 data 0 param 9: Intercom Function [9]. Caller: 101"},
+      {"GunShot", "alarm 10/5 @102 data 0 param 3: Intercom Function [3]. Caller: 101"}};
   for (const auto& [name, expected] : detections) {
     const Mark detected = host().Now();
     platform().Post("/events/audio", fmt::format(R"({{"from_dirno":"101","audio_event":"{}"}})", name));
@@ -129,9 +126,11 @@ TEST_P(translator_banner, banner_is_written_exactly_when_the_debug_switch_is_on)
                                  MatchesRegex("Build Date:(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
                                               "[ 0-3][0-9] [0-9]{4}\\. Time:[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"),
                                  kRule, "", "Audio Event IC-Function code - GunShot:11",
-                                 "Audio Event IC-Function code - GlassBreak:12", "Audio Event IC-Function code - BabyCry:13",
+                                 "Audio Event IC-Function code - GlassBreak:12",
+                                 "Audio Event IC-Function code - BabyCry:13",
                                  "Audio Event IC-Function code - Aggression:14",
-                                 "Audio Event IC-Function code - SmokeAlarm:15", "Audio Event IC-Function code - DogBark:16"));
+                                 "Audio Event IC-Function code - SmokeAlarm:15",
+                                 "Audio Event IC-Function code - DogBark:16"));
 }
 
 INSTANTIATE_TEST_SUITE_P(switches, translator_banner,

@@ -38,7 +38,7 @@ void EndToEndTest::SetUp() {
   KeepTranslatorLibraryLoaded();
   if (::geteuid() != 0)
     GTEST_SKIP() << "the platform's login service must listen on port 80, which needs root "
-                    "(run as root, as `make test` does, or inside `unshare -rn`)";
+                    "(run as root, as `make test` does, or inside `unshare -rn` with the loopback interface up)";
 }
 
 void EndToEndTest::Prepare(const EndToEndSetup& setup) {
@@ -75,7 +75,8 @@ void EndToEndTest::BringLinkUp() {
 
   // A subscription is made when the SUBSCRIBE leaves; the router takes it a little later.
   // A probe published on each topic, which no payload test recognises, shows it works.
-  const bool audio = !host_->PollOfLine(LineWith("Vrt_PollPanelForEvents. Audio event detection is not enabled."), start);
+  const bool audio =
+      !host_->PollOfLine(LineWith("Vrt_PollPanelForEvents. Audio event detection is not enabled."), start);
   for (const char* topic : kTopics) {
     if (!audio && std::string_view(topic) == kAudioTopic) continue;
     const std::string probe = fmt::format(R"([{{"probe":"{}"}}])", topic);
@@ -88,7 +89,8 @@ void EndToEndTest::BringLinkUp() {
     ASSERT_TRUE(delivered) << topic << " is not delivered to the translator\n" << host_->Timeline();
   }
 
-  const auto stations = host_->PollUntilLogged("Vrt_PollPanelForEvents loop. Event Received:Event_DevicesRegistered", start);
+  const auto stations =
+      host_->PollUntilLogged("Vrt_PollPanelForEvents loop. Event Received:Event_DevicesRegistered", start);
   ASSERT_TRUE(stations) << host_->Timeline();
   station_list_poll_ = *stations;
 }

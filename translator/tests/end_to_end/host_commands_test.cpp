@@ -38,7 +38,8 @@ TEST_F(end_to_end_host_commands, placed_call_rings_is_answered_and_is_cancelled_
   const Mark placed = host().Now();
   ASSERT_EQ(host().intercom().Vrt_PlaceIntercomCall(101, 102, 3), S_OK);
   EXPECT_EQ(AwaitArguments(kCallsPost, 0), json::parse(R"([{"from_dirno":"101","to_dirno":"102","action":"setup"}])"));
-  const std::string call_id = json::serialize(platform().ProcedureCalls(kCallsPost)[0].at("result").at(0).at("call_id"));
+  const std::string call_id =
+      json::serialize(platform().ProcedureCalls(kCallsPost)[0].at("result").at(0).at("call_id"));
   const auto ringing = PollUntilLegHandled(101, 102, "ringing", placed);
   ASSERT_TRUE(ringing) << host().Timeline();
   host().PollTo(*ringing + 4);

@@ -91,7 +91,8 @@ TEST_F(end_to_end_link, status_request_reports_the_exchange_and_re_announces_unr
                       {answered, "alarm 10/20 @105 data 0 param 10: Line error detected [104]"}});
   EXPECT_TRUE(host().PollOfLine(LineWith("Vrt_PollPanelForEvents(): Set station 104 as unreachable."), before));
   for (const int registered : {101, 102, 103})
-    EXPECT_FALSE(host().PollOfLine(LineWith("Vrt_PollPanelForEvents(): Set station " + std::to_string(registered)), before));
+    EXPECT_FALSE(
+        host().PollOfLine(LineWith("Vrt_PollPanelForEvents(): Set station " + std::to_string(registered)), before));
 }
 
 // How the platform can go away under the translator.

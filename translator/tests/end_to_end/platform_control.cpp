@@ -39,7 +39,8 @@ bool PortIsFree(const std::string& address, std::int32_t port) {
 std::string UnusedLoopbackAddressForLogin() {
   // 127.60.0.0 to 127.99.255.255: clear of the ranges other tests of this project use.
   const auto pid = static_cast<unsigned>(::getpid());
-  const std::string net = "127." + std::to_string(60 + (pid >> 16) % 40) + "." + std::to_string((pid >> 8) & 0xFF) + ".";
+  const std::string net =
+      "127." + std::to_string(60 + (pid >> 16) % 40) + "." + std::to_string((pid >> 8) & 0xFF) + ".";
   for (unsigned attempt = 0; attempt < 254; ++attempt) {
     const std::string address = net + std::to_string(1 + ((pid & 0xFF) + attempt) % 254);
     if (PortIsFree(address, kLoginPort)) return address;

@@ -122,8 +122,8 @@ TEST_F(end_to_end_platform_events, audio_detection_sends_its_configured_function
   for (const AudioDetection& detection : detections) {
     SCOPED_TRACE(detection.event_name);
     const Mark detected = host().Now();
-    platform().Post("/events/audio",
-                    fmt::format(R"({{"from_dirno":"{}","audio_event":"{}"}})", detection.station, detection.event_name));
+    platform().Post("/events/audio", fmt::format(R"({{"from_dirno":"{}","audio_event":"{}"}})", detection.station,
+                                                 detection.event_name));
     const auto handled = host().PollUntilLogged("Vrt_PollPanelForEvents(): Audio Event Detected.", detected);
     ASSERT_TRUE(handled) << host().Timeline();
     host().PollTo(*handled + 100);
@@ -146,7 +146,8 @@ TEST_F(end_to_end_platform_events, audio_detection_without_any_configured_code_i
   const Mark detected = host().Now();
   platform().Post("/events/audio", R"({"from_dirno":"101","audio_event":"DogBark"})");
   platform().Post("/events/door", R"({"door_dirno":"102","from_dirno":"101"})");
-  const auto door = host().PollUntilSent("alarm 10/5 @103 data 0 param 6: Intercom Function [6]. Caller: 102", detected);
+  const auto door =
+      host().PollUntilSent("alarm 10/5 @103 data 0 param 6: Intercom Function [6]. Caller: 102", detected);
   ASSERT_TRUE(door) << host().Timeline();
   host().PollTo(*door + 5);
   EXPECT_FALSE(host().PollOfLine(LineWith("Vrt_PollPanelForEvents(): Audio Event Detected."), detected));

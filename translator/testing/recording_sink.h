@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "talkgate/host_event_sink_base.h"
 #include "talkgate/host_interfaces.h"
 #include "events/host_event_senders.h"
 #include "events/widened_message.h"
@@ -38,7 +39,7 @@ struct RecordedEvent {
   }
 };
 
-class RecordingSink final : public IHostEventSink {
+class RecordingSink final : public HostEventSinkBase {
  public:
   // offer_host_sink false: answers only IDistributeEvent, as a sink of an older host would.
   explicit RecordingSink(bool offer_host_sink = true) : offer_host_sink_(offer_host_sink) {}
@@ -81,68 +82,6 @@ class RecordingSink final : public IHostEventSink {
     return win32::S_OK;
   }
 
-  HRESULT Vrt_DistributeVrtMessage(_OLDVRTMESSAGE*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_StartDatabaseThread(std::int32_t, unsigned char*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_WriteDownloadError(std::int32_t, unsigned char*, std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_DistributeCurrentVideoPosition(std::int32_t, std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_PanelCommunicationType(std::int32_t, std::int32_t*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_IsTimezoneActive(std::int32_t, std::int32_t*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_StartReaderDownload(std::int32_t, std::int32_t, unsigned char*, unsigned char*) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_AbortDatabaseThread(std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_WorkstationLookup(BSTR, std::int32_t*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_DistributeAccountMessage(BSTR, BSTR, _OLDVRTMESSAGE*, BSTR, std::int32_t) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_DistributeVrtMessageWithText(_OLDVRTMESSAGE*, BSTR) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_HostBasedDecisionRequest(std::int32_t, std::int32_t, std::int64_t, std::int32_t) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_UpdatePanelEventIndex(std::int32_t, std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_LookupReaderInfo(std::int32_t, std::int32_t, _READER_INFO*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_LookupWorldTZ(std::int32_t, _TZI*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_DistributeVrtMessageEx(_VRTMESSAGE*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_DistributeAccountMessageEx(BSTR, BSTR, _VRTMESSAGE*, BSTR, std::int32_t) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_DistributeSNMPAgentMessageEx(BSTR, BSTR, _VRTMESSAGE*, BSTR, std::int32_t) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_DistributeOPCMessageEx(BSTR, _VRTMESSAGE*, BSTR) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_UpdateRecordedFlashSize(std::int32_t, std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_UpdateRecordedDipSwitchSettings(std::int32_t, std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_UpdateRecordedFirmwareRev(std::int32_t, BSTR) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_UpdateNextConnectionDowngradable(std::int32_t, std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_UpdateMasterKeyUpdatePending(std::int32_t, std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_UpdateClearPreviousMasterKey(std::int32_t) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_LookupMasterKey(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t*,
-                              unsigned char*) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_IsSelectiveDownloadPanel(std::int32_t, std::int32_t*) override { return win32::E_NOTIMPL; }
-  HRESULT Vrt_UpdateBadgeRemainingUses(std::int32_t, std::int64_t, std::int32_t, std::int32_t) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_LookupFIPSModeMasterKey(std::int32_t, std::int32_t, std::int32_t*, unsigned char*) override {
-    return win32::E_NOTIMPL;
-  }
-  HRESULT Vrt_LookupFIPSModeParameters(std::int32_t, _FIPS_MODE_CONTROLLER_ENCRTYPTION_PARAMS*) override {
-    return win32::E_NOTIMPL;
-  }
-#define TALKGATE_HOST_ENTRY(n) \
-  HRESULT HostEntry##n() override { return win32::E_NOTIMPL; }
-  TALKGATE_HOST_ENTRY(36) TALKGATE_HOST_ENTRY(37) TALKGATE_HOST_ENTRY(38) TALKGATE_HOST_ENTRY(39)
-  TALKGATE_HOST_ENTRY(40) TALKGATE_HOST_ENTRY(41) TALKGATE_HOST_ENTRY(42) TALKGATE_HOST_ENTRY(43)
-  TALKGATE_HOST_ENTRY(44) TALKGATE_HOST_ENTRY(45) TALKGATE_HOST_ENTRY(46) TALKGATE_HOST_ENTRY(47)
-  TALKGATE_HOST_ENTRY(48) TALKGATE_HOST_ENTRY(49) TALKGATE_HOST_ENTRY(50) TALKGATE_HOST_ENTRY(51)
-  TALKGATE_HOST_ENTRY(52) TALKGATE_HOST_ENTRY(53) TALKGATE_HOST_ENTRY(54) TALKGATE_HOST_ENTRY(55)
-  TALKGATE_HOST_ENTRY(56) TALKGATE_HOST_ENTRY(57) TALKGATE_HOST_ENTRY(58) TALKGATE_HOST_ENTRY(59)
-  TALKGATE_HOST_ENTRY(60) TALKGATE_HOST_ENTRY(61) TALKGATE_HOST_ENTRY(62) TALKGATE_HOST_ENTRY(63)
-  TALKGATE_HOST_ENTRY(64) TALKGATE_HOST_ENTRY(65) TALKGATE_HOST_ENTRY(66) TALKGATE_HOST_ENTRY(67)
-  TALKGATE_HOST_ENTRY(68) TALKGATE_HOST_ENTRY(69) TALKGATE_HOST_ENTRY(70) TALKGATE_HOST_ENTRY(71)
-  TALKGATE_HOST_ENTRY(72) TALKGATE_HOST_ENTRY(73) TALKGATE_HOST_ENTRY(74)
-#undef TALKGATE_HOST_ENTRY
 
  private:
   bool offer_host_sink_;

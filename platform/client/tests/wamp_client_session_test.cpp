@@ -1,7 +1,5 @@
 // The client's sessions against the simulator's real router: logon, failed attempts,
 // recovery, keep-alive and the client's lifetime.
-#include <dirent.h>
-
 #include <fstream>
 #include <future>
 
@@ -9,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/client_fixture.h"
+#include "testing/process_census.h"
 #include "platform/wamp_client.h"
 
 namespace talkgate::test {
@@ -156,23 +155,14 @@ TEST_F(wamp_client_lifetime, destroying_during_the_pause_after_a_lost_session_do
   EXPECT_TRUE(WampLogHas("CWampClient::runLoop(). Stopped."));
 }
 
-std::size_t CountEntries(const char* folder) {
-  std::size_t count = 0;
-  if (DIR* dir = ::opendir(folder)) {
-    while (::readdir(dir) != nullptr) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
-
 TEST_F(wamp_client_lifetime, provisioning_error_reaches_the_caller_and_no_client_is_left) {
   std::ofstream(capture_.drive().path("blocker")) << "a file where a folder should be";
   settings_.tls.keyFile = "C:/blocker/client/key.pem";
   settings_.tls.certFile = "C:/certs/cert.pem";
-  const std::size_t threads = CountEntries("/proc/self/task");
+  const std::size_t threads = ThreadCount();
 
   EXPECT_THROW(CWampClient::create(settings_, io_, owner_), std::filesystem::filesystem_error);
-  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  EXPECT_EQ(ThreadCount(), threads);
   EXPECT_THAT(owner_.kinds(), ::testing::IsEmpty());
 }
 
@@ -180,13 +170,13 @@ TEST_F(wamp_client_lifetime, twenty_create_destroy_cycles_leave_no_thread_or_des
   StartSimulator();
   settings_.ticket = simulator_->FetchToken();
   CWampClient::create(settings_, io_, owner_).reset();  // first use builds process-wide state
-  const std::size_t threads = CountEntries("/proc/self/task");
-  const std::size_t descriptors = CountEntries("/proc/self/fd");
+  const std::size_t threads = ThreadCount();
+  const std::size_t descriptors = DescriptorCount();
 
   for (int cycle = 0; cycle < 20; ++cycle) CWampClient::create(settings_, io_, owner_).reset();
 
-  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
-  EXPECT_EQ(CountEntries("/proc/self/fd"), descriptors);
+  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_EQ(DescriptorCount(), descriptors);
   const auto kinds = owner_.kinds();
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kUp), 21);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kDown), 21);

@@ -5,9 +5,8 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/value_to.hpp>
 
-#include <dirent.h>
-
 #include "session_fixture.h"
+#include "testing/process_census.h"
 
 namespace talkgate::wamp {
 namespace {
@@ -165,41 +164,39 @@ TEST_F(wamp_session_closing, frozen_peer_is_detected_by_two_unanswered_pings) {
   EXPECT_EQ(closed->reason, CloseReason::KeepAliveTimeout);
 }
 
-std::size_t Entries(const char* folder) {
-  std::size_t count = 0;
-  if (DIR* dir = opendir(folder)) {
-    while (readdir(dir) != nullptr) ++count;
-    closedir(dir);
-  }
-  return count;
+// Destroys one session in the given phase: 0 connecting, 1 joining, 2 open (the
+// destructor says GOODBYE), 3 closing, 4 closed.
+void DestroySessionIn(int phase) {
+  testing::ScriptedPeer peer;
+  Mailbox<SessionStatus> statuses;
+  auto waitFor = [&](SessionState state) {
+    return statuses.WaitFor([state](const SessionStatus& s) { return s.state == state; });
+  };
+  Session session(LoopbackSettings(peer.Port()), statuses.Handler());
+  if (phase == 0) return;
+  ASSERT_TRUE(peer.NextMessage());
+  if (phase == 1) return;
+  peer.Send("[2, 1, {}]");
+  ASSERT_TRUE(waitFor(SessionState::Open));
+  if (phase == 2) return;
+  session.Close();
+  if (phase == 3) return;
+  ASSERT_TRUE(peer.NextMessage());
+  peer.Send(R"([6, {}, "wamp.close.goodbye_and_out"])");
+  ASSERT_TRUE(waitFor(SessionState::Closed));
 }
 
-// Sessions destroyed in every phase: connecting, joining, open, closing, closed.
 TEST(wamp_session_lifetime, destroyed_sessions_leave_no_thread_or_descriptor_behind) {
-  const std::size_t threadsBefore = Entries("/proc/self/task");
-  const std::size_t descriptorsBefore = Entries("/proc/self/fd");
+  DestroySessionIn(4);  // first use starts the process-wide helpers (TLS, sanitizer runtime)
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const std::size_t threadsBefore = test::ThreadCount();
+  const std::size_t descriptorsBefore = test::DescriptorCount();
   for (int cycle = 0; cycle < 20; ++cycle) {
-    testing::ScriptedPeer peer;
-    Mailbox<SessionStatus> statuses;
-    auto waitFor = [&](SessionState state) {
-      return statuses.WaitFor([state](const SessionStatus& s) { return s.state == state; });
-    };
-    Session session(LoopbackSettings(peer.Port()), statuses.Handler());
-    const int phase = cycle % 5;
-    if (phase == 0) continue;  // connecting
-    ASSERT_TRUE(peer.NextMessage());
-    if (phase == 1) continue;  // joining
-    peer.Send("[2, 1, {}]");
-    ASSERT_TRUE(waitFor(SessionState::Open));
-    if (phase == 2) continue;  // open: the destructor says GOODBYE
-    session.Close();
-    if (phase == 3) continue;  // closing
-    ASSERT_TRUE(peer.NextMessage());
-    peer.Send(R"([6, {}, "wamp.close.goodbye_and_out"])");
-    ASSERT_TRUE(waitFor(SessionState::Closed));
+    DestroySessionIn(cycle % 5);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "cycle " << cycle;
   }
-  EXPECT_EQ(Entries("/proc/self/task"), threadsBefore);
-  EXPECT_EQ(Entries("/proc/self/fd"), descriptorsBefore);
+  EXPECT_EQ(test::ThreadCount(), threadsBefore);
+  EXPECT_EQ(test::DescriptorCount(), descriptorsBefore);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ Command parse_command(std::string_view line) {
   }
   const bool bare = words.size() == 1;
   if (verb == "status") return bare ? Command(StatusCommand{}) : usage("status");
+  if (verb == "stations") return bare ? Command(StationsCommand{}) : usage("stations");
+  if (verb == "calls") return bare ? Command(CallsCommand{}) : usage("calls");
   if (verb == "help") return bare ? Command(HelpCommand{}) : usage("help");
   if (verb == "quit") return bare ? Command(QuitCommand{}) : usage("quit");
   return CommandError{"unknown command '" + std::string(verb) + "'; type help for the list"};
@@ -64,6 +66,8 @@ std::string command_help() {
          "  call A B [PRIORITY]  place an intercom call from station A to station B\n"
          "  cancel A             cancel the call of station A\n"
          "  status               ask the translator for the system status\n"
+         "  stations             the exchange and the stations: line, connected, queued, alarm\n"
+         "  calls                the calls in progress, as the alarm events told them\n"
          "  help                 this list\n"
          "  quit                 close the translator and end\n";
 }

@@ -18,6 +18,8 @@ struct CancelCallCommand {
   std::int32_t station;
 };
 struct StatusCommand {};
+struct StationsCommand {};
+struct CallsCommand {};
 struct HelpCommand {};
 struct QuitCommand {};
 struct CommandError {
@@ -25,8 +27,8 @@ struct CommandError {
 };
 
 // std::monostate: a blank line.
-using Command = std::variant<std::monostate, PlaceCallCommand, CancelCallCommand, StatusCommand, HelpCommand,
-                             QuitCommand, CommandError>;
+using Command = std::variant<std::monostate, PlaceCallCommand, CancelCallCommand, StatusCommand, StationsCommand,
+                             CallsCommand, HelpCommand, QuitCommand, CommandError>;
 
 Command parse_command(std::string_view line);
 

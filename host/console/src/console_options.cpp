@@ -33,8 +33,8 @@ struct OptionRule {
   ValueSetter set;
 };
 
-const std::array<OptionRule, 7>& option_rules() {
-  static const std::array<OptionRule, 7> specs{{
+const std::array<OptionRule, 8>& option_rules() {
+  static const std::array<OptionRule, 8> specs{{
       {"--clsid", true,
        [](std::string_view value, ConsoleOptions& options) -> std::optional<std::string> {
          const auto clsid = win32::parse_guid(value);
@@ -80,6 +80,12 @@ const std::array<OptionRule, 7>& option_rules() {
          const auto polls = parse_number<std::uint64_t>(value, 1, most);
          if (!polls) return number_wanted("--polls", value, 1, most);
          options.polls = *polls;
+         return std::nullopt;
+       }},
+      {"--script", true,
+       [](std::string_view value, ConsoleOptions& options) -> std::optional<std::string> {
+         if (value.empty()) return "--script wants a file name";
+         options.script_file = std::string(value);
          return std::nullopt;
        }},
       {"--json", false,
@@ -159,19 +165,44 @@ Options:
                       translator uses its own default)
   --interval-ms N     time between polls in milliseconds, 1-60000 (default 100)
   --polls N           stop after N polls (default: run until stopped)
-  --json              print one JSON object per host event and line
+  --script FILE       run the timed commands of FILE (below) besides the typed ones
+  --json              print one JSON object per host event and line, nothing else
   -h, --help          show this text
 
+Output: one line per host event on standard output (time, poll number, kind,
+event class/ID, device, text), and the operator board: the exchange and every
+station the status changes name, with line ok or error, connected, queued and
+analytic alarm, and the calls in progress. On a terminal the board stays at the
+top of the screen and is redrawn after each poll that changes it; otherwise
+each change is a line of its own ("board  station 101  line ok  connected").
+With --json standard output has the events only. The console's own messages and
+replies go to standard error.
+
 Commands (one per line on standard input):
-  call A B [PRIO]     place an intercom call from station A to station B
+  call A B [PRIO]     place an intercom call from station A to station B (or
+                      answer the call of B that rings at A)
   cancel A            cancel the call of station A
   status              ask the translator for the system status
+  stations            list the exchange and the stations with their states
+  calls               list the calls in progress, as the alarm events told them
   help                list the commands
   quit                close the translator and end
+A bad command is explained and ignored; the console keeps running.
+
+Script (--script FILE): one command per line as SECONDS COMMAND, where SECONDS
+(0-86400, up to three decimals) is the wait after the previous command; the
+first waits from the first poll. '#' starts a comment, blank lines are skipped.
+Lines that cannot be run are reported as FILE:LINE and skipped. For example:
+  # place a call, let it ring, cancel it, look at the board
+  2   call 101 102
+  5   cancel 101
+  1.5 stations
+  0   quit
+A script without quit leaves the console running with its typed commands.
 
 The console ends cleanly on quit, Ctrl-C (SIGINT), SIGTERM, the end of its
 input (Ctrl-D, or the end of a piped input) or after --polls N polls. With
-standard input on /dev/null it runs until --polls or a signal.
+standard input on /dev/null it runs until --polls, a quit or a signal.
 
 Environment:
   VRT_DRIVE_C         the folder that stands for drive C; the registry is
@@ -179,7 +210,7 @@ Environment:
                       translator there first: vrt-regsvr path/to/libtalkgate.so
 
 Exit codes: 0 after a clean end, 1 when the translator could not be created or
-initialised, 2 for a bad command line.
+initialised, 2 for a bad command line or a script file that cannot be read.
 )";
 }
 

@@ -26,6 +26,8 @@ struct ConsoleOptions {
   // Unset: poll until stopped.
   std::optional<std::uint64_t> polls;
   bool json = false;
+  // Timed commands to run (see script.h); unset: none.
+  std::optional<std::string> script_file;
 };
 
 struct HelpRequested {};

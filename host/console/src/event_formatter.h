@@ -18,6 +18,9 @@ enum class EventKind {
 };
 
 EventKind kind_of(const HostEvent& event);
+
+// The time of day, local, to the millisecond: "14:02:11.532".
+std::string local_clock(std::chrono::system_clock::time_point when);
 std::string_view kind_name(EventKind kind);
 
 // One line, without its line end. Time of arrival in local time; for example

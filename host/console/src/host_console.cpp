@@ -8,10 +8,10 @@
 
 #include "commands.h"
 #include "drive_check.h"
-#include "event_printer.h"
 #include "event_sink.h"
 #include "host_comm/communication_classes.h"
 #include "hresult_text.h"
+#include "operator_display.h"
 #include "panel_type_lookup.h"
 #include "translator_session.h"
 #include "win32/com.h"
@@ -44,10 +44,16 @@ enum class Phase { Initialising, Running };
 
 class HostConsole {
  public:
-  HostConsole(const ConsoleOptions& options, ConsoleStreams streams, Wakeups& wakeups)
-      : options_(options), streams_(streams), wakeups_(wakeups), printer_(streams.events, options.json) {}
+  HostConsole(const ConsoleOptions& options, ConsoleStreams streams, Wakeups& wakeups, const Script& script)
+      : options_(options),
+        streams_(streams),
+        wakeups_(wakeups),
+        script_(script),
+        player_(script),
+        display_(streams.events, options.json, terminal_board(streams)) {}
 
   int run() {
+    report_script();
     if (const auto problem = drive_c_problem()) {
       say(*problem);
       return 1;
@@ -68,7 +74,7 @@ class HostConsole {
     const auto sink = CEventSink::Create([this](HostEvent event) {
       event.poll = polls_started_;
       event.received = std::chrono::system_clock::now();
-      printer_.print(event);
+      display_.show(event);
     });
     const auto clsid = translator_class();
     if (!clsid) return 1;
@@ -86,9 +92,11 @@ class HostConsole {
       say(fmt::format("Vrt_CreateCommunicationObject failed with {}", describe_hresult(hr)));
 
     const InitOutcome outcome = initialise(*session);
+    display_.end_batch();
     if (outcome == InitOutcome::Ready && !stopping_) poll_until_stopped(*session);
     // A stop during the initialisation has closed the translator already.
     if (outcome != InitOutcome::Stopped) session->close();
+    display_.end_batch();
     say(fmt::format("closed after {} poll(s)", polls_started_.load()));
     return outcome == InitOutcome::Failed ? 1 : 0;
   }
@@ -105,8 +113,9 @@ class HostConsole {
     try {
       for (;;) {
         const auto wake = wakeups_.wait(next_close);
-        if (handle_lines(wake.lines, session, Phase::Initialising) || wake.stop || wake.input_ended ||
-            printer_.failed())
+        input_ended_ = input_ended_ || wake.input_ended;
+        if (handle_lines(wake.lines, session, Phase::Initialising) || wake.stop || typed_and_scripted_all() ||
+            display_.failed())
           stopping_ = true;
         if (wake.init_done) break;
         if (!next_close) {
@@ -138,17 +147,21 @@ class HostConsole {
     say(options_.polls ? fmt::format("polling every {} ms, {} time(s)", options_.interval.count(), *options_.polls)
                        : fmt::format("polling every {} ms", options_.interval.count()));
     auto next = Clock::now();
+    player_.start(next);
     HRESULT last = S_OK;
     while (!options_.polls || polls_started_ < *options_.polls) {
       // At least one look per poll, so that a poll slower than the interval cannot
       // shut out stops and commands.
       do {
-        const auto wake = wakeups_.wait(next);
-        if (handle_lines(wake.lines, session, Phase::Running)) return;
-        if (wake.stop || wake.input_ended || printer_.failed()) return;
+        const auto due = player_.next_due();
+        const auto wake = wakeups_.wait(due ? std::min(next, *due) : next);
+        input_ended_ = input_ended_ || wake.input_ended;
+        if (handle_lines(wake.lines, session, Phase::Running) || play_due_steps(session)) return;
+        if (wake.stop || typed_and_scripted_all() || display_.failed()) return;
       } while (Clock::now() < next);
       ++polls_started_;
       const HRESULT hr = session.poll();
+      display_.end_batch();
       // Report changes only: a failing poll would otherwise fill the screen.
       if (hr != last) say(fmt::format("Vrt_PollPanelForEvents returned {} at poll {}", describe_hresult(hr),
                                       polls_started_.load()));
@@ -165,6 +178,31 @@ class HostConsole {
     return false;
   }
 
+  // Runs the script's steps that are due; true when one of them asks to quit.
+  bool play_due_steps(TranslatorSession& session) {
+    while (const ScriptStep* step = player_.take_due(Clock::now())) {
+      say(fmt::format("{}:{}: {}", script_.name, step->line, step->text));
+      if (execute(step->command, session, Phase::Running)) return true;
+    }
+    return false;
+  }
+
+  // The typed input has ended and the script has nothing left to run.
+  bool typed_and_scripted_all() const { return input_ended_ && player_.done(); }
+
+  void report_script() {
+    if (script_.name.empty()) return;
+    for (const auto& problem : script_.problems)
+      say(fmt::format("{}:{}: {}; the line is skipped", script_.name, problem.line, problem.message));
+    say(fmt::format("script {}: {} command(s), from the first poll on", script_.name, script_.steps.size()));
+  }
+
+  static std::unique_ptr<TerminalBoard> terminal_board(const ConsoleStreams& streams) {
+    if (streams.events_terminal < 0) return nullptr;
+    return std::make_unique<TerminalBoard>(streams.events,
+                                           [fd = streams.events_terminal] { return terminal_size(fd); });
+  }
+
   bool execute(const Command& command, TranslatorSession& session, Phase phase) {
     if (std::holds_alternative<QuitCommand>(command)) return true;
     if (const auto* error = std::get_if<CommandError>(&command)) {
@@ -173,6 +211,10 @@ class HostConsole {
       streams_.messages << command_help() << std::flush;
     } else if (std::holds_alternative<std::monostate>(command)) {
       // a blank line
+    } else if (std::holds_alternative<StationsCommand>(command)) {
+      streams_.messages << display_.stations_reply() << std::flush;
+    } else if (std::holds_alternative<CallsCommand>(command)) {
+      streams_.messages << display_.calls_reply() << std::flush;
     } else if (phase == Phase::Initialising) {
       say("the translator is still initialising (waiting for the platform login); try again once it polls");
     } else if (const auto* call = std::get_if<PlaceCallCommand>(&command)) {
@@ -236,17 +278,20 @@ class HostConsole {
   const ConsoleOptions& options_;
   ConsoleStreams streams_;
   Wakeups& wakeups_;
-  EventPrinter printer_;
+  const Script& script_;
+  ScriptPlayer player_;
+  OperatorDisplay display_;
   // Stamped on every event; read on whatever thread the translator calls the sink.
   std::atomic<std::uint64_t> polls_started_{0};
-  // A stop, quit or end of input has been seen (main thread only).
+  // A stop, quit or the end of everything to run has been seen (main thread only).
   bool stopping_ = false;
+  bool input_ended_ = false;  // main thread only
 };
 
 }  // namespace
 
-int run_host_console(const ConsoleOptions& options, ConsoleStreams streams, Wakeups& wakeups) {
-  return HostConsole(options, streams, wakeups).run();
+int run_host_console(const ConsoleOptions& options, ConsoleStreams streams, Wakeups& wakeups, const Script& script) {
+  return HostConsole(options, streams, wakeups, script).run();
 }
 
 }  // namespace host_console

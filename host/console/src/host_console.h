@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "console_options.h"
+#include "script.h"
 #include "wakeups.h"
 
 namespace host_console {
@@ -18,10 +19,13 @@ namespace host_console {
 struct ConsoleStreams {
   std::ostream& events;    // one line per host event
   std::ostream& messages;  // the console's own messages and its replies to commands
+  int events_terminal = -1;  // the terminal the events go to, for the board; -1: none
 };
 
+// Runs the script's problems past the operator and its steps from the first poll.
 // Returns the exit code: 0 after a clean end (also when stopped), 1 when the
 // translator could not be created, configured or initialised.
-int run_host_console(const ConsoleOptions& options, ConsoleStreams streams, Wakeups& wakeups);
+int run_host_console(const ConsoleOptions& options, ConsoleStreams streams, Wakeups& wakeups,
+                     const Script& script = {});
 
 }  // namespace host_console

@@ -13,6 +13,7 @@
 
 #include "console_options.h"
 #include "host_console.h"
+#include "script.h"
 #include "stop_signals.h"
 #include "wakeups.h"
 
@@ -41,6 +42,16 @@ int main(int argc, char** argv) {
     std::cerr << "talkgate-host: " << error->message << "\n(talkgate-host --help lists the options)\n";
     return 2;
   }
+  const auto& options = std::get<host_console::ConsoleOptions>(parsed);
+  host_console::Script script;
+  if (options.script_file) {
+    auto read = host_console::read_script(*options.script_file);
+    if (const auto* reason = std::get_if<std::string>(&read)) {
+      std::cerr << "talkgate-host: cannot read the script " << *options.script_file << ": " << *reason << "\n";
+      return 2;
+    }
+    script = std::move(std::get<host_console::Script>(read));
+  }
   try {
     // The translator's libraries write logs of their own to standard output. The host
     // events keep standard output to themselves; whatever else is written there goes
@@ -52,8 +63,9 @@ int main(int argc, char** argv) {
 
     host_console::StopSignals signals;
     host_console::Wakeups wakeups(signals.fd(), command_input());
-    return host_console::run_host_console(std::get<host_console::ConsoleOptions>(parsed), {events, std::cerr},
-                                          wakeups);
+    // The board is drawn in place only where a terminal shows the events.
+    const int terminal_fd = ::isatty(events_fd) ? events_fd : -1;
+    return host_console::run_host_console(options, {events, std::cerr, terminal_fd}, wakeups, script);
   } catch (const std::exception& error) {
     std::cerr << "talkgate-host: " << error.what() << "\n";
     return 1;

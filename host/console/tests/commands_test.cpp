@@ -17,6 +17,8 @@ TEST(host_console_commands, well_formed_lines_become_their_commands) {
 
   EXPECT_EQ(std::get<CancelCallCommand>(parse_command("cancel 7")).station, 7);
   EXPECT_TRUE(std::holds_alternative<StatusCommand>(parse_command("status")));
+  EXPECT_TRUE(std::holds_alternative<StationsCommand>(parse_command("stations")));
+  EXPECT_TRUE(std::holds_alternative<CallsCommand>(parse_command("\tcalls")));
   EXPECT_TRUE(std::holds_alternative<HelpCommand>(parse_command(" help ")));
   EXPECT_TRUE(std::holds_alternative<QuitCommand>(parse_command("quit\r")));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(parse_command(" \t ")));
@@ -37,6 +39,8 @@ TEST(host_console_commands, malformed_lines_are_explained_not_executed) {
       {"cancel 1x", "cancel wants a station number"},
       {"status now", "usage: status"},
       {"quit please", "usage: quit"},
+      {"stations 101", "usage: stations"},
+      {"calls all", "usage: calls"},
       {"dial 1 2", "unknown command 'dial'; type help for the list"},
       {"CALL 1 2", "unknown command 'CALL'"},
   };

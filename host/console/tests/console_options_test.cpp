@@ -28,12 +28,13 @@ TEST(host_console_options, defaults_follow_the_host_order) {
   EXPECT_EQ(options.interval, 100ms);
   EXPECT_FALSE(options.polls.has_value());
   EXPECT_FALSE(options.json);
+  EXPECT_FALSE(options.script_file.has_value());
 }
 
 TEST(host_console_options, good_values_are_taken_in_both_spellings) {
   const auto options = parse_good({"--clsid", "{d5e579ad-6a01-47f0-9a4c-1d5066f5a501}", "--panel-id=32767",
                                    "--platform", "169.254.1.5", "--port=8443", "--interval-ms", "1", "--polls",
-                                   "40", "--json"});
+                                   "40", "--json", "--script=scripts/night.script"});
   EXPECT_EQ(options.clsid, talkgate::LIBID_TalkgateLib);
   EXPECT_EQ(options.panel_id, 32767);
   EXPECT_EQ(options.platform_address, 0xA9FE0105u);
@@ -41,6 +42,7 @@ TEST(host_console_options, good_values_are_taken_in_both_spellings) {
   EXPECT_EQ(options.interval, 1ms);
   EXPECT_EQ(options.polls, 40u);
   EXPECT_TRUE(options.json);
+  EXPECT_EQ(options.script_file, "scripts/night.script");
 }
 
 TEST(host_console_options, later_values_override_earlier_ones) {
@@ -74,6 +76,8 @@ TEST(host_console_options, bad_values_are_refused_with_a_message_naming_them) {
       {{"--platform", "localhost"}, "not 'localhost'"},
       {{"--clsid", "1EBCCD0A-DA53-4050-9E51-F488419A123E"}, "--clsid wants a class ID in braces"},
       {{"--json=yes"}, "--json takes no value"},
+      {{"--script"}, "--script needs a value"},
+      {{"--script="}, "--script wants a file name"},
       {{"--verbose"}, "unknown option '--verbose'"},
       {{"--polls=3", "40"}, "unexpected argument '40'"},
   };

@@ -41,9 +41,9 @@ class host_console_run : public ::testing::Test {
       if (fd >= 0) ::close(fd);
   }
 
-  int run(FakeTranslatorClass& translator) {
+  int run(FakeTranslatorClass& translator, const Script& script = {}) {
     Wakeups wakeups(stop_read_, input_read_);
-    const int code = run_host_console(options_, {events_, messages_}, wakeups);
+    const int code = run_host_console(options_, {events_, messages_}, wakeups, script);
     calls_ = translator.calls();
     return code;
   }
@@ -140,6 +140,8 @@ TEST_F(host_console_run, runs_operator_commands_between_polls_until_quit) {
   EXPECT_TRUE(contains(said, "status: 0x00000000 (S_OK); panel state 1, async status 0")) << said;
   EXPECT_TRUE(contains(said, "unknown command 'dial'")) << said;
   EXPECT_TRUE(contains(said, "  call A B [PRIORITY]")) << said;
+  EXPECT_TRUE(contains(said, "  stations ")) << said;
+  EXPECT_TRUE(contains(said, "  calls ")) << said;
   EXPECT_TRUE(contains(said, "closed after 1 poll(s)")) << said;
 }
 
@@ -190,4 +192,34 @@ TEST_F(host_console_run, communication_objects_the_translator_keeps_are_reported
   EXPECT_EQ(run(translator), 0);
   EXPECT_TRUE(contains(messages_.str(), "warning: the translator did not release 1 communication object(s)"))
       << messages_.str();
+}
+
+TEST_F(host_console_run, script_runs_from_the_first_poll_though_the_typed_input_has_ended) {
+  FakeTranslatorClass translator({});
+  options_.polls.reset();
+  const Script script = parse_script("night.script", "0 call 10 20\n0 dial 3\n0 stations\n0 calls\n0 quit\n1 status\n");
+  end_input();
+  EXPECT_EQ(run(translator, script), 0) << messages_.str();
+  EXPECT_EQ(count("Vrt_PlaceIntercomCall 10 20 0"), 1u);
+  EXPECT_EQ(count("Vrt_GetSystemStatus"), 0u);  // after the quit
+  EXPECT_EQ(count("Vrt_CloseCommunication"), 1u);
+  const std::string said = messages_.str();
+  EXPECT_TRUE(contains(said, "night.script:2: unknown command 'dial'; type help for the list; the line is skipped"))
+      << said;
+  EXPECT_TRUE(contains(said, "script night.script: 5 command(s), from the first poll on")) << said;
+  EXPECT_TRUE(contains(said, "night.script:1: call 10 20\n")) << said;
+  EXPECT_TRUE(contains(said, "stations: none reported yet")) << said;
+  EXPECT_TRUE(contains(said, "calls: none known in progress")) << said;
+  EXPECT_LT(said.find("night.script:1: call 10 20"), said.find("night.script:3: stations")) << said;
+}
+
+TEST_F(host_console_run, ended_input_ends_the_console_once_the_script_has_run) {
+  FakeTranslatorClass translator({});
+  options_.polls = 1000;
+  const Script script = parse_script("short.script", "0.002 status\n");
+  end_input();
+  EXPECT_EQ(run(translator, script), 0) << messages_.str();
+  EXPECT_EQ(count("Vrt_GetSystemStatus"), 1u);
+  EXPECT_LT(count("Vrt_PollPanelForEvents"), 1000u);
+  EXPECT_EQ(calls_.at(calls_.size() - 4), "Vrt_GetSystemStatus");  // then close, unadvise, destroyed
 }

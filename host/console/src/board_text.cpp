@@ -90,7 +90,8 @@ std::vector<std::string> board_block(const StationBoard& board, const CallBook& 
 }
 
 std::string stations_reply(const StationBoard& board) {
-  if (board.devices().empty()) return "stations: none reported yet (the translator sends their states as status changes)\n";
+  if (board.devices().empty())
+    return "stations: none reported yet (the translator sends their states as status changes)\n";
   std::string reply = "stations (as the last status changes left them):\n";
   for (const auto& [device, state] : board.devices())
     reply += fmt::format("  {:<14}{}\n", device_name(device), device_state_text(state));

@@ -70,3 +70,25 @@ TEST(host_console_program, registered_library_that_cannot_be_loaded_is_explained
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_TRUE(contains(result.err, "cannot be loaded; register it again with vrt-regsvr")) << result.err;
 }
+
+TEST(host_console_program, unreadable_script_exits_with_code_2_before_anything_runs) {
+  win32::test::ScopedDriveC drive;
+  const auto missing = drive.path("absent.script");
+  const auto result = run_talkgate_host({{"--script", missing.string()}, "", true});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err, "talkgate-host: cannot read the script " + missing.string() + ": No such file or directory\n");
+  EXPECT_TRUE(result.out.empty());
+}
+
+TEST(host_console_program, script_lines_that_cannot_run_are_named_by_file_and_line) {
+  win32::test::ScopedDriveC drive;
+  const auto script = drive.path("night.script");
+  std::ofstream(script) << "# the night shift\n1 call 101 102\nsoon status\n2 dial 7\n";
+  const auto result =
+      run_talkgate_host({{"--script", script.string(), "--clsid", "{0E5D4C2B-1A09-4F8E-8D7C-6B5A49382716}"}, "", true});
+  EXPECT_EQ(result.exit_code, 1);  // the class is not registered; the script is no reason to stop
+  EXPECT_TRUE(contains(result.err, script.string() + ":3: 'soon' is no delay")) << result.err;
+  EXPECT_TRUE(contains(result.err, script.string() + ":4: unknown command 'dial'")) << result.err;
+  EXPECT_TRUE(contains(result.err, "script " + script.string() + ": 1 command(s)")) << result.err;
+  EXPECT_TRUE(contains(result.err, "is not registered")) << result.err;
+}

@@ -165,8 +165,10 @@ Options:
                       translator uses its own default)
   --interval-ms N     time between polls in milliseconds, 1-60000 (default 100)
   --polls N           stop after N polls (default: run until stopped)
-  --script FILE       run the timed commands of FILE (below) besides the typed ones
-  --json              print one JSON object per host event and line, nothing else
+  --script FILE       run the timed commands of FILE (below) besides the typed
+                      ones
+  --json              print one JSON object per host event and line, and
+                      nothing else on standard output
   -h, --help          show this text
 
 Output: one line per host event on standard output (time, poll number, kind,

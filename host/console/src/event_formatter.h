@@ -2,6 +2,7 @@
 // JSON object per event for programs. Pure functions of the event: no I/O, no clock.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 

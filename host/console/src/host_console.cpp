@@ -1,6 +1,7 @@
 #include "host_console.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
 

@@ -90,9 +90,11 @@ curl -sf -X POST "$control/scenario?wait=true" -H 'Content-Type: application/jso
 
 say "The console places, answers and cancels a call itself"
 console() { echo "$1" >&3; sleep "$2"; }
-console "call 102 103" 7
+console "call 102 103" 4
+console "calls" 3
 console "call 103 102" 7
 console "cancel 102" 4
+console "stations" 1
 console "status" 3
 console "quit" 0
 exec 3>&-

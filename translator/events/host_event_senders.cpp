@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "win32/local_time.h"
 #include "win32/text.h"
@@ -15,20 +16,41 @@ namespace {
 
 constexpr std::size_t kTextLimit = 1999;
 
+// Every byte of a new record is 0, padding included. Copied rather than cleared:
+// a fixed-size copy is a few vector moves, a clear a string instruction that costs more.
+constexpr _VRTMESSAGE kBlankRecord{};
+
 }  // namespace
 
+std::chrono::system_clock::time_point TickClockNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                                       std::chrono::nanoseconds(now.tv_nsec)));
+}
+
 HostEventSenders::HostEventSenders(HostEventChannel& channel, const TranslatorLog& log, Clock clock)
-    : channel_(channel), log_(log), clock_(std::move(clock)) {}
+    : channel_(channel), log_(log), clock_(clock) {}
 
 _VRTMESSAGE HostEventSenders::NewRecord() {
   _VRTMESSAGE record;
-  std::memset(&record, 0, sizeof record);
+  std::memcpy(&record, &kBlankRecord, sizeof record);
   record.sl_Size = sizeof(_VRTMESSAGE);
   record.sl_SerialNumber = channel_.NextSerialNumber();
-  const auto now = clock_();
-  record.sl_Time = HostEventTime(win32::local_time_at(now), win32::local_bias_minutes(now));
+  record.sl_Time = TimeNow();
   record.ss_AccessPanelID = static_cast<std::int16_t>(channel_.PanelId());
   return record;
+}
+
+std::uint32_t HostEventSenders::TimeNow() {
+  const auto now = clock_();
+  const auto second = std::chrono::floor<std::chrono::seconds>(now);
+  if (second != stamped_second_) {
+    stamped_second_ = second;
+    stamped_time_ = HostEventTime(win32::local_time_at(now), win32::local_bias_minutes(now));
+  }
+  return stamped_time_;
 }
 
 void HostEventSenders::DeliverText(const char* sender, _VRTMESSAGE& record, const std::string& text) {

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "common/translator_log.h"
@@ -34,6 +33,11 @@ class HostEventChannel {
   ~HostEventChannel() = default;
 };
 
+// The system time as the kernel last ticked it (a few milliseconds behind at most), as
+// the host platform's own local-time reads are: a fraction of the cost of the exact
+// clock, and records carry whole seconds.
+std::chrono::system_clock::time_point TickClockNow();
+
 // Station number to host device number: + 1, cut to 16 bits.
 inline std::int16_t DeviceOf(std::int32_t station) {
   return static_cast<std::int16_t>(static_cast<std::uint32_t>(station) + 1u);
@@ -41,9 +45,10 @@ inline std::int16_t DeviceOf(std::int32_t station) {
 
 class HostEventSenders {
  public:
-  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  // A plain function: it is read for every record.
+  using Clock = std::chrono::system_clock::time_point (*)();
 
-  HostEventSenders(HostEventChannel& channel, const TranslatorLog& log, Clock clock = std::chrono::system_clock::now);
+  HostEventSenders(HostEventChannel& channel, const TranslatorLog& log, Clock clock = TickClockNow);
 
   void SendPrivateCallToAlarmMonitor(std::int16_t caller, std::int32_t called);
   void SendCallDisconnectedToAlarmMonitor(std::int16_t caller, std::int32_t called);
@@ -64,10 +69,15 @@ class HostEventSenders {
                      std::int32_t called);
   void DeliverText(const char* sender, _VRTMESSAGE& record, const std::string& text);
   void DeliverStatus(std::int16_t device, std::uint32_t status_type, std::uint32_t status);
+  std::uint32_t TimeNow();
 
   HostEventChannel& channel_;
   const TranslatorLog& log_;
   Clock clock_;
+  // sl_Time counts whole seconds: the local-time conversion runs once per second of the
+  // clock, not once per record (a poll can send one record per station).
+  std::chrono::sys_seconds stamped_second_ = std::chrono::sys_seconds::min();
+  std::uint32_t stamped_time_ = 0;
 };
 
 // sl_Time: universal seconds since 1970 of a local date and time and its bias, or

@@ -217,3 +217,37 @@ TEST_F(host_event_senders, the_largest_station_number_wraps_without_overflow) {
   EXPECT_EQ(sink_.events[0].record.sb_DeviceID, static_cast<std::int16_t>(0));
   EXPECT_EQ(sink_.events[0].text, "Call Disconnected [-1 -> 2147483647]");
 }
+
+namespace {
+
+system_clock::time_point moved_now;
+system_clock::time_point MovedClock() { return moved_now; }
+
+}  // namespace
+
+TEST_F(host_event_senders, records_carry_the_second_of_the_clock_at_each_send) {
+  HostEventSenders senders{channel_, log_, MovedClock};
+  const auto second = system_clock::from_time_t(1796592725);
+  const auto expected = [](system_clock::time_point at) {
+    return HostEventTime(win32::local_time_at(at), win32::local_bias_minutes(at));
+  };
+  const system_clock::time_point sends[] = {second + 100ms, second + 999ms, second + 1s, second + 3s + 1ms,
+                                            second + 2s};  // the last one: the clock set back
+  for (const auto at : sends) {
+    moved_now = at;
+    senders.SendTextToAlarmMonitor("x");
+  }
+  ASSERT_EQ(sink_.events.size(), std::size(sends));
+  for (std::size_t i = 0; i < std::size(sends); ++i)
+    EXPECT_EQ(sink_.events[i].record.sl_Time, expected(sends[i])) << "send " << i;
+  EXPECT_EQ(sink_.events[1].record.sl_Time, sink_.events[0].record.sl_Time);
+  EXPECT_EQ(sink_.events[2].record.sl_Time, sink_.events[0].record.sl_Time + 1);
+}
+
+TEST(host_event_tick_clock, stays_within_a_few_ticks_of_the_system_clock) {
+  const auto before = system_clock::now();
+  const auto tick = TickClockNow();
+  const auto after = system_clock::now();
+  EXPECT_LE(tick, after);
+  EXPECT_GT(tick, before - 100ms);
+}

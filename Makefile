@@ -7,7 +7,7 @@ CTEST ?= ctest
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 
-.PHONY: demo test deps build test-release test-asan test-tsan test-fuzz fuzz clean
+.PHONY: demo test deps build test-release test-asan test-tsan test-fuzz fuzz bench clean
 
 demo: deps build
 	scripts/demo.sh
@@ -46,6 +46,10 @@ fuzz: deps
 	$(CMAKE) --preset fuzz >/dev/null
 	$(CMAKE) --build --preset fuzz -j $(JOBS)
 	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+# The benchmarks, optimised (build/bench), with repetitions; results into docs/performance.md.
+bench: deps
+	JOBS=$(JOBS) scripts/bench.sh
 
 clean:
 	rm -rf build

@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 
 #include <boost/json.hpp>
 
 #include "event_formatter.h"
+#include "host_event_samples.h"
 #include "record_fields.h"
+#include "utc_time_zone.h"
 #include "talkgate/host_records.h"
 
 using namespace host_console;
 using talkgate::_VRTMESSAGE;
 using talkgate::WidenedVrtMessage;
+using host_console::test::ScopedUtcTimeZone;
 
 namespace {
 
 using Fields = std::map<std::string, boost::json::value>;
 
-// 2024-05-01 12:34:56.789 UTC
-const auto kReceived = std::chrono::sys_days(std::chrono::year(2024) / 5 / 1) + std::chrono::hours(12) +
-                       std::chrono::minutes(34) + std::chrono::seconds(56) + std::chrono::milliseconds(789);
+const auto kReceived = host_console::test::kSampleTime;  // 2024-05-01 12:34:56.789 UTC
 
 template <class Record>
 std::vector<std::uint8_t> bytes_of(const Record& record) {
@@ -73,19 +72,7 @@ Fields record_fields_of(const boost::json::object& object) {
 
 class host_console_event_formatter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_tz_) ::setenv("TZ", saved_tz_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> saved_tz_;
+  ScopedUtcTimeZone utc_;  // the lines carry local times
 };
 
 struct Case {

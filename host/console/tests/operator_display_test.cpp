@@ -2,13 +2,12 @@
 // alone, the board drawn in place on a terminal, and the replies to stations and calls.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <sstream>
 
 #include "board_text.h"
 #include "host_event_samples.h"
 #include "operator_display.h"
+#include "utc_time_zone.h"
 #include "talkgate/host_records.h"
 
 using namespace host_console;
@@ -25,24 +24,10 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return count;
 }
 
-// The times in the lines are local: the tests read them in UTC.
 class host_console_operator_display : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_tz_) ::setenv("TZ", saved_tz_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
-  }
-
+  ScopedUtcTimeZone utc_;  // the lines carry local times
   std::ostringstream out_;
-
- private:
-  std::optional<std::string> saved_tz_;
 };
 
 }  // namespace

@@ -2,15 +2,15 @@
 # B4 of make bench: call-leg events through the simulator's real router, received in one
 # run by the translator (inside talkgate-host, --json to /dev/null, debug switch off) and
 # by an autobahn-js subscriber; the CPU time of each process while the events arrive,
-# from /proc/<pid>/stat. Writes <results>/end_to_end.json.
-#   bench-end-to-end.sh <results folder>
+# from /proc/<pid>/stat. Writes the figures of the run as JSON.
+#   bench-end-to-end.sh <output file>
 #   BENCH_EVENTS  events to publish (default 100000)
 # Port 80 of the platform address needs root; otherwise this runs inside a private user
 # and network namespace, as the demo does.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-results="$(cd "$1" && pwd)"
+output="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 bin="$top/build/bench"
 run="$bin/end_to_end"
 events=${BENCH_EVENTS:-100000}
@@ -58,20 +58,24 @@ for _ in $(seq 100); do [[ -s "$run/simulator.ready" ]] && break; sleep 0.2; don
   2> "$run/host.log" &
 host_pid=$!
 pids+=("$host_pid")
-# Subscribed once the client has logged its fourth subscription (call legs come first).
-for _ in $(seq 300); do
-  [[ $(grep -c 'Subscribe. Info' "$logs/WampClient.log" 2>/dev/null) -ge 4 ]] && break
-  sleep 0.2
-done
-[[ $(grep -c 'Subscribe. Info' "$logs/WampClient.log" 2>/dev/null) -ge 4 ]] ||
-  { echo "bench: the translator did not subscribe; see $run/host.log and $logs" >&2; exit 1; }
+# The call-leg subscription comes first; the other three follow three polls apart each.
+subscribed() { grep -q 'Subscribe. Info' "$logs/WampClient.log" 2>/dev/null; }
+for _ in $(seq 300); do subscribed && break; sleep 0.2; done
+subscribed || { echo "bench: the translator did not subscribe; see $run/host.log and $logs" >&2; exit 1; }
+sleep 2
 
 mkfifo "$run/subscriber.out"
 node "$top/scripts/bench-wamp-peer.js" subscribe "$run/simulator.ready" "$events" > "$run/subscriber.out" &
 subscriber_pid=$!
 pids+=("$subscriber_pid")
 exec 4< "$run/subscriber.out"
-read -r -t 30 line <&4 && [[ $line == READY ]] || { echo "bench: the subscriber did not subscribe" >&2; exit 1; }
+# Waits up to $2 seconds for the subscriber to print the line $1.
+await_subscriber() {
+  local line
+  while read -r -t "$2" line <&4; do [[ $line == "$1" ]] && return 0; done
+  return 1
+}
+await_subscriber READY 30 || { echo "bench: the subscriber did not subscribe" >&2; exit 1; }
 
 # CPU seconds (user + system, all threads) of a process so far.
 ticks=$(getconf CLK_TCK)
@@ -84,8 +88,8 @@ subscriber_before=$(cpu_seconds "$subscriber_pid")
 router_before=$(cpu_seconds "$simulator_pid")
 translated_before=$(translated)
 
-published=$(node "$top/scripts/bench-wamp-peer.js" publish "$run/simulator.ready" "$events")
-read -r -t 120 line <&4 && [[ $line == "RECEIVED $events" ]] || { echo "bench: the subscriber missed events" >&2; exit 1; }
+published=$(node "$top/scripts/bench-wamp-peer.js" publish "$run/simulator.ready" "$events" | grep '^PUBLISHED')
+await_subscriber "RECEIVED $events" 120 || { echo "bench: the subscriber missed events" >&2; exit 1; }
 subscriber_after=$(cpu_seconds "$subscriber_pid")
 # The translator's queue drains at the host's pace; wait until its count stops moving.
 last=-1
@@ -99,7 +103,7 @@ host_after=$(cpu_seconds "$host_pid")
 router_after=$(cpu_seconds "$simulator_pid")
 host_received=$(($(translated) - translated_before))
 
-cat > "$results/end_to_end.json" <<JSON
+cat > "$output" <<JSON
 {
   "published": $events,
   "publish_seconds": ${published##* },
@@ -111,4 +115,4 @@ cat > "$results/end_to_end.json" <<JSON
   ]
 }
 JSON
-cat "$results/end_to_end.json"
+cat "$output"

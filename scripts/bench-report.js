@@ -66,7 +66,32 @@ const memoryRuns = fs
   .split('\n')
   .filter(Boolean)
   .map((line) => JSON.parse(line));
-const endToEnd = readJson('end_to_end.json');
+// The end-to-end runs that completed; per run, CPU time per received event of each process.
+const endToEndRuns = fs
+  .readdirSync(resultsDir)
+  .filter((name) => /^end_to_end_\d+\.json$/.test(name))
+  .map((name) => readJson(name))
+  .map((run) => {
+    const cpu = (name) => run.processes.find((p) => p.name === name).cpu_seconds;
+    return {
+      ...run,
+      translatorUs: (cpu('translator') / run.received.translator) * 1e6,
+      autobahnUs: (cpu('autobahn') / run.received.autobahn) * 1e6,
+      routerSeconds: cpu('router'),
+    };
+  });
+const endToEnd = endToEndRuns.length
+  ? {
+      runs: endToEndRuns.length,
+      published: endToEndRuns[0].published,
+      publishSeconds: median(endToEndRuns.map((run) => run.publish_seconds)),
+      received: Math.min(...endToEndRuns.map((run) => run.received.translator)),
+      translatorUs: median(endToEndRuns.map((run) => run.translatorUs)),
+      autobahnUs: median(endToEndRuns.map((run) => run.autobahnUs)),
+      routerSeconds: median(endToEndRuns.map((run) => run.routerSeconds)),
+      ratio: median(endToEndRuns.map((run) => run.translatorUs / run.autobahnUs)),
+    }
+  : null;
 const machine = readJson('machine.json');
 
 const get = (set, name) => {
@@ -134,12 +159,8 @@ row('B3', `one poll, 100 000 stations and 1 000 calls, with the icon refresh (1 
 
 // B4: end to end, when it ran.
 if (endToEnd) {
-  const perEvent = (process) => process.cpu_seconds / endToEnd.received[process.name];
-  const translator = endToEnd.processes.find((p) => p.name === 'translator');
-  const peer = endToEnd.processes.find((p) => p.name === 'autobahn');
-  const b4Ratio = perEvent(translator) / perEvent(peer);
-  row('B4', `end to end, ${endToEnd.published} call-leg events: translator ${fixed(perEvent(translator) * 1e6, 2)} µs CPU per received event, autobahn-js ${fixed(perEvent(peer) * 1e6, 2)} µs`,
-      `${fixed(perEvent(translator) * 1e6, 2)} µs`, ratio(b4Ratio), '≤ 1/3 of autobahn-js', b4Ratio <= 1 / 3);
+  row('B4', `end to end, ${endToEnd.published} call-leg events (${endToEnd.runs} runs): CPU per received event, translator ${fixed(endToEnd.translatorUs, 2)} µs, autobahn-js ${fixed(endToEnd.autobahnUs, 2)} µs`,
+      `${fixed(endToEnd.translatorUs, 2)} µs`, ratio(endToEnd.ratio), '≤ 1/3 of autobahn-js', endToEnd.ratio <= 1 / 3);
 } else {
   row('B4', 'end to end through the simulator\'s router against autobahn-js', 'not measured', '-',
       '≤ 1/3 of autobahn-js', '**not measured**');
@@ -202,7 +223,8 @@ out('  the lists; transient buffers are released and the allocator\'s free memor
 out(`  each reading. Without that return the growth is ${fixed(untrimmed, 0)} B per station (freed parse buffers the allocator keeps).`);
 out('- B6 writes "UpdateRegistrations(updated): Dir no: %d." through the translator\'s debug-log call with an argument');
 out('  whose formatter counts its calls; with the switch off the count stays 0, so no text is composed.');
-out('- Unit tests carry no timings; these benchmarks are not part of ctest.');
+out('- Unit tests carry no timings; these benchmarks are not part of ctest. Google Benchmark\'s warning "Library was');
+out('  built as DEBUG" is about Debian\'s build of the benchmark library itself, not about the code measured.');
 out();
 out('## Results');
 out();
@@ -233,29 +255,37 @@ out(`one poll in 100 sends a line state for every station: ${fixed(refresh.count
 out(`senders (${ns(recordFixed)} with the time already known), so 100 000 records alone take about ${ms(recordTick * 1e5)}, and the two walks`);
 out(`over the stations (${us(between)}, the poll between refreshes) come on top. The time of a record is now taken`);
 out('from the tick clock and converted to the host\'s form once per second (it was converted per record: about');
-out('18 ms for this poll before); the bound left is the record itself (three calls into the host channel and its');
+out('18 to 22 ms for this poll before); the bound left is the record itself (three calls into the host channel and its');
 out('fields). Under 1 ms needs fewer than 10 ns per record including the walk, or a refresh spread over several');
 out('polls, which changes when the host sees each station\'s line state.');
 out();
 out('## B4 end to end');
 out();
 if (endToEnd) {
-  const cpu = (name) => endToEnd.processes.find((p) => p.name === name).cpu_seconds;
-  out(`One run: ${endToEnd.published} callee call-leg events (ringing, then ended, for one call after another) published by`);
-  out('an autobahn-js session on the simulator\'s router (fox-wamp, TLS 1.3, JSON), at most 1 000 unacknowledged, in');
-  out(`${endToEnd.publish_seconds} s. Received by the translator inside talkgate-host (--json to /dev/null, 100 ms poll interval,`);
-  out(`debug switch off) and by an autobahn-js subscriber. CPU seconds (user + system, all threads) from /proc/<pid>/stat,`);
-  out('from the moment both were subscribed until each had received every event (the translator: until its polls had');
-  out('handled them, counted by its "This is a nromal call." lines).');
+  out(`${endToEnd.runs} runs, each: ${endToEnd.published} callee call-leg events (ringing, then ended, for one call after another)`);
+  out('published by an autobahn-js session on the simulator\'s router (fox-wamp, TLS 1.3, JSON), at most 1 000');
+  out(`unacknowledged (median ${endToEnd.publishSeconds} s for all). Received by the translator inside talkgate-host (--json to`);
+  out('/dev/null, 100 ms poll interval, debug switch off) and by an autobahn-js subscriber. CPU seconds (user + system,');
+  out('all threads) from /proc/<pid>/stat, from the moment both were subscribed until each had received every event (the');
+  out('translator: until its polls had handled them, counted by its "This is a nromal call." lines). Medians of the runs;');
+  out('the ratio is the median of the ratios of each run.');
   out();
-  out('| process | events received | CPU seconds | CPU per event |');
-  out('|---|---|---|---|');
-  for (const name of ['translator', 'autobahn'])
-    out(`| ${name === 'translator' ? 'talkgate-host with the translator' : 'autobahn-js subscriber'} | ${endToEnd.received[name]} | ${fixed(cpu(name), 2)} | ${fixed((cpu(name) / endToEnd.received[name]) * 1e6, 2)} µs |`);
-  out(`| the simulator (router and platform model), for reference | - | ${fixed(cpu('router'), 2)} | - |`);
+  out('| run | translator: events, CPU s, per event | autobahn-js: events, CPU s, per event | ratio | simulator CPU s |');
+  out('|---|---|---|---|---|');
+  endToEndRuns.forEach((run, index) => {
+    const cpu = (name) => run.processes.find((p) => p.name === name).cpu_seconds;
+    out(`| ${index + 1} | ${run.received.translator}, ${fixed(cpu('translator'), 2)}, ${fixed(run.translatorUs, 2)} µs | ${run.received.autobahn}, ${fixed(cpu('autobahn'), 2)}, ${fixed(run.autobahnUs, 2)} µs | ${ratio(run.translatorUs / run.autobahnUs)} | ${fixed(run.routerSeconds, 2)} |`);
+  });
   out();
-  out(`A translator event includes its unbuffered debug-log line (${ns(lineNs)} in B6), the WAMP session's TLS and JSON work,`);
-  out('the intake and the poll; the console\'s own printing of host events goes to /dev/null but is still composed.');
+  const translatorUs = endToEnd.translatorUs;
+  const inProcessUs = b2['call legs'].full.itemNs / 1e3;
+  out('What bounds the translator\'s figure (medians): the in-process full path of a call-leg event (B2: parse, intake, poll,');
+  out(`call tracker, senders and the unbuffered line "This is a nromal call.") accounts for ${fixed(inProcessUs, 1)} µs of its ${fixed(translatorUs, 1)} µs,`);
+  out(`the line alone for ${fixed(callTypeLineNs / 1e3, 1)} µs. The other ${fixed(translatorUs - inProcessUs, 1)} µs are, by elimination, the WAMP session (TLS record, WebSocket frame, the`);
+  out('parse of the whole EVENT message, the hand-over to the queue) and the host console\'s own decoding and JSON');
+  out(`printing of the ${fixed(b2['call legs'].full.counters.records_per_event, 1)} host records per event (printed to /dev/null, but composed), which is the host`);
+  out('stand-in\'s cost inside the measured process. The autobahn-js subscriber parses the message and calls a');
+  out('counter: it sends nothing on and writes nothing.');
 } else {
   out('Not measured in this run: scripts/bench-end-to-end.sh did not complete (its reason is in the output of');
   out('`make bench`). It needs the simulator\'s npm packages and either root or unprivileged user namespaces.');

@@ -45,8 +45,11 @@ done
 echo "== engine_memory"
 for _ in $(seq "$repetitions"); do "$bin/engine_memory" | tee -a "$results/engine_memory.jsonl"; done
 
-echo "== end to end"
-"$root/scripts/bench-end-to-end.sh" "$results" || echo "the end-to-end benchmark did not complete"
+# Whole processes, so fewer runs: each publishes BENCH_EVENTS (100 000) events.
+for run in 1 2 3; do
+  echo "== end to end, run $run"
+  "$root/scripts/bench-end-to-end.sh" "$results/end_to_end_$run.json" || echo "the end-to-end run did not complete"
+done
 
 node "$root/scripts/bench-report.js" "$results" "$root/docs/performance.md"
 echo "docs/performance.md written"

@@ -104,14 +104,28 @@ HRESULT CTalkgateTrans::Vrt_PollPanelForEvents() {
   return S_OK;
 }
 
-bool CTalkgateTrans::RequestDevicesRegistered() { return talkgate::RequestDevicesRegistered(m_pWampClient.get(), m_Log); }
-bool CTalkgateTrans::CallLegEventSubscribe() { return talkgate::CallLegEventSubscribe(m_pWampClient.get(), m_Log); }
-bool CTalkgateTrans::DeviceRegisteredUpdateEventSubscribe() {
-  return talkgate::DeviceRegisteredUpdateEventSubscribe(m_pWampClient.get(), m_Log);
+// The poll calls the link steps without list locks, while a close may destroy the
+// client under them: each step holds them too, as the host commands do.
+bool CTalkgateTrans::RequestDevicesRegistered() {
+  return m_Engine.WithStationsAndCalls(
+      [&](StationList&, CallList&) { return talkgate::RequestDevicesRegistered(m_pWampClient.get(), m_Log); });
 }
-bool CTalkgateTrans::OpenDoorEventSubscribe() { return talkgate::OpenDoorEventSubscribe(m_pWampClient.get(), m_Log); }
+bool CTalkgateTrans::CallLegEventSubscribe() {
+  return m_Engine.WithStationsAndCalls(
+      [&](StationList&, CallList&) { return talkgate::CallLegEventSubscribe(m_pWampClient.get(), m_Log); });
+}
+bool CTalkgateTrans::DeviceRegisteredUpdateEventSubscribe() {
+  return m_Engine.WithStationsAndCalls([&](StationList&, CallList&) {
+    return talkgate::DeviceRegisteredUpdateEventSubscribe(m_pWampClient.get(), m_Log);
+  });
+}
+bool CTalkgateTrans::OpenDoorEventSubscribe() {
+  return m_Engine.WithStationsAndCalls(
+      [&](StationList&, CallList&) { return talkgate::OpenDoorEventSubscribe(m_pWampClient.get(), m_Log); });
+}
 bool CTalkgateTrans::AudioEventDetectionSubscribe() {
-  return talkgate::AudioEventDetectionSubscribe(m_pWampClient.get(), m_Log);
+  return m_Engine.WithStationsAndCalls(
+      [&](StationList&, CallList&) { return talkgate::AudioEventDetectionSubscribe(m_pWampClient.get(), m_Log); });
 }
 
 void CTalkgateTrans::rpc_callback(const std::string& uri, const ProcedureResult& result) {

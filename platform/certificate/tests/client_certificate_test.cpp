@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -178,6 +180,28 @@ TEST_F(certificate_provisioning, creation_line_needs_the_debug_switch) {
   provisionClientCertificate(key_file_, cert_file_, quiet_log);
   EXPECT_THAT(readWholeFile(cert_path()), HasSubstr("END CERTIFICATE"));
   EXPECT_THAT(capture_.lines(), IsEmpty());
+}
+
+// Provisioning starts no program: with only a decoy `openssl` on the search path, one
+// that would leave a mark and fail, the files are still made and the decoy never runs.
+TEST_F(certificate_provisioning, no_openssl_program_or_shell_is_started) {
+  const std::filesystem::path bin = capture_.drive().path("bin");
+  const std::filesystem::path mark = capture_.drive().path("openssl-was-run");
+  std::filesystem::create_directories(bin);
+  WriteText(bin / "openssl", "#!/bin/sh\ntouch '" + mark.string() + "'\nexit 1\n");
+  std::filesystem::permissions(bin / "openssl", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string saved_path = path ? path : "";
+  ::setenv("PATH", bin.c_str(), 1);
+
+  Provision();
+
+  ::setenv("PATH", saved_path.c_str(), 1);
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  const auto key = ReadKey(key_path());
+  const auto certificate = ReadCertificate(cert_path());
+  ASSERT_TRUE(key && certificate);
+  EXPECT_EQ(X509_check_private_key(certificate.get(), key.get()), 1);
 }
 
 TEST(certificate_key, size_selector_0_or_1_makes_2048_bits) {

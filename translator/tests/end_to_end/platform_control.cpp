@@ -65,6 +65,10 @@ json::value PlatformControl::Post(std::string_view path, std::string_view body) 
   return json::parse(simulator_.Control("POST", std::string(path), std::string(body)));
 }
 
+json::value PlatformControl::Put(std::string_view path, std::string_view body) const {
+  return json::parse(simulator_.Control("PUT", std::string(path), std::string(body)));
+}
+
 json::array PlatformControl::ProcedureCalls(std::string_view procedure) const {
   return Get("/procedure-calls?procedure=" + std::string(procedure)).as_array();
 }

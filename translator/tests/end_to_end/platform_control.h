@@ -31,6 +31,7 @@ class PlatformControl {
 
   boost::json::value Get(std::string_view path) const;
   boost::json::value Post(std::string_view path, std::string_view body = "{}") const;
+  boost::json::value Put(std::string_view path, std::string_view body) const;
 
   // Procedure calls of `procedure` the platform has received, oldest first.
   boost::json::array ProcedureCalls(std::string_view procedure) const;

@@ -241,7 +241,7 @@ out(`**B2, call legs (${ratio(b2['call legs'].ratio)} the floor).** Every call-l
 out('"This is a queue call.") to the debug log whatever the debug switch says, and the log buffers nothing: each line');
 out('opens, appends, flushes and closes the day file and looks for the file of seven days ago. One such line costs');
 out(`${ns(callTypeLineNs)} (measured beside the full path), against a floor of ${ns(b2['call legs'].floor)} per event. Without that line the full path costs about`);
-out(`${ns(callLegRest)} per event, ${ratio(callLegRest / b2['call legs'].floor)} the floor. Meeting the target would mean buffering the log or`);
+out(`${ns(callLegRest)} per event, ${ratio(callLegRest / b2['call legs'].floor)} the floor (a difference of two medians, so only a rough figure). Meeting the target would mean buffering the log or`);
 out('not writing that line, both changes to what the log promises (no line lost in a crash) and to what it contains.');
 out();
 out(`**B2, registrations (${ratio(b2.registrations.ratio)} the floor).** Each registration event is followed by a run of`);
@@ -251,9 +251,10 @@ out('refresh comes round every poll). The cost per registration event therefore 
 out('the parse floor does not.');
 out();
 out(`**B3, the refresh poll (${us(refresh.cpuNs)}).** Stations loaded from one answer share their icon-map countdown, so`);
-out(`one poll in 100 sends a line state for every station: ${fixed(refresh.counters.records_per_poll, 0)} records. A record costs ${ns(recordTick)} in the`);
-out(`senders (${ns(recordFixed)} with the time already known), so 100 000 records alone take about ${ms(recordTick * 1e5)}, and the two walks`);
-out(`over the stations (${us(between)}, the poll between refreshes) come on top. The time of a record is now taken`);
+const perRecordInPoll = (refresh.cpuNs - between) / refresh.counters.records_per_poll;
+out(`one poll in 100 sends a line state for every station: ${fixed(refresh.counters.records_per_poll, 0)} records. Beyond the two walks over the stations`);
+out(`(${us(between)}, the poll between refreshes) that is ${ns(perRecordInPoll)} per record; the senders alone measure ${ns(recordTick)} per record`);
+out(`on the production clock and ${ns(recordFixed)} with the time already known. The time of a record is now taken`);
 out('from the tick clock and converted to the host\'s form once per second (it was converted per record: about');
 out('18 to 22 ms for this poll before); the bound left is the record itself (three calls into the host channel and its');
 out('fields). Under 1 ms needs fewer than 10 ns per record including the walk, or a refresh spread over several');

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -127,18 +126,22 @@ TEST_F(secrets_in_logs, password_basic_credential_and_tokens_are_never_written) 
     if (entry.is_regular_file()) logs.emplace_back(entry.path().string(), ReadFile(entry.path()));
 
   // Not vacuous: the logs tell of both logons and of the ticket they used.
-  const auto written = [&](const std::string& text) {
-    return std::any_of(logs.begin(), logs.end(), [&](const auto& log) { return log.second.find(text) != std::string::npos; });
+  const auto occurrences = [&](const std::string& text) {
+    std::size_t count = 0;
+    for (const auto& log : logs)
+      for (auto at = log.second.find(text); at != std::string::npos; at = log.second.find(text, at + 1)) ++count;
+    return count;
   };
-  EXPECT_TRUE(written("Access Token successfully retrieved."));
-  EXPECT_TRUE(written(kLoginFailed));
-  EXPECT_TRUE(written("Using ticket auth with jwt token"));
-  EXPECT_TRUE(written("Session Opened Successfully."));
+  EXPECT_GE(occurrences("Access Token successfully retrieved."), 2u);
+  EXPECT_GE(occurrences(kLoginFailed), 1u);
+  EXPECT_GE(occurrences("Using ticket auth with jwt token"), 2u);
+  EXPECT_GE(occurrences("Session Opened Successfully."), 2u);
 
   const std::string secrets[] = {kPassword, Base64(std::string(kUser) + ":" + kPassword), Base64(kPassword),
                                  kTokenHeader, "eyJ", "Authorization"};
   for (const auto& [name, text] : logs)
-    for (const std::string& secret : secrets) EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << name;
+    for (const std::string& secret : secrets)
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << name;
 }
 
 }  // namespace

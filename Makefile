@@ -1,6 +1,7 @@
 # The two commands of the README's Quick start, and the steps behind them.
 #   make demo   installs what is missing, builds, and runs the whole chain on its defaults
 #   make test   installs what is missing, builds, and runs every test (sanitizer builds included)
+# Beside them: make fuzz (longer fuzzing runs) and make bench (benchmarks into docs/performance.md).
 
 CMAKE ?= cmake
 CTEST ?= ctest

@@ -13,21 +13,11 @@
 
 #include "engine/audio_event_codes.h"
 #include "engine/translation_engine.h"
+#include "testing/accepting_link.h"
 #include "testing/recording_sink.h"
 #include "testing/scoped_drive_c.h"
 
 namespace talkgate::fuzz {
-
-class AcceptingLink final : public LinkOperations {
- public:
-  bool RequestDevicesRegistered() override { return true; }
-  bool CallLegEventSubscribe() override { return true; }
-  bool DeviceRegisteredUpdateEventSubscribe() override { return true; }
-  bool OpenDoorEventSubscribe() override { return true; }
-  bool AudioEventDetectionSubscribe() override { return true; }
-  void CloseWampCommunication() override {}
-  void ReInitWampCommunication() override {}
-};
 
 inline constexpr std::string_view kDeviceAccounts = "com.quillon.system.device_accounts";
 
@@ -66,7 +56,7 @@ class EngineHarness {
   test::RecordingSink sink_;
   test::RecordingChannel channel_{&sink_};
   HostEventSenders senders_{channel_, log_, FixedTime};
-  AcceptingLink link_;
+  test::AcceptingLink link_;
   AudioEventCodes audio_codes_;
   TranslationEngine engine_{senders_, link_, log_, audio_codes_};
 };

@@ -8,6 +8,7 @@
 
 #include "discarding_host.h"
 #include "engine/translation_engine.h"
+#include "testing/accepting_link.h"
 
 namespace talkgate::bench {
 
@@ -17,7 +18,7 @@ struct BenchEngine {
   DiscardingChannel channel;
   TranslatorLog log{DebugLog::Instance(), 1, false};
   HostEventSenders senders{channel, log};
-  IdleLink link;
+  test::AcceptingLink link;
   AudioEventCodes codes;
   TranslationEngine engine{senders, link, log, codes};
   BenchEngine() { engine.set_link_state(LinkState::TalkgateInitCompleted); }

@@ -1,13 +1,12 @@
 // The host's side of the benchmarks: an event channel and sink that take every record
-// and keep nothing but a count, and a platform link whose requests all succeed. What
-// the host does with a record is the host's cost; these measure the translator's.
+// and keep nothing but a count. What the host does with a record is the host's cost;
+// these measure the translator's.
 //
 // Not thread-safe: the poll thread alone sends host events.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/link_operations.h"
 #include "events/host_event_senders.h"
 #include "talkgate/host_event_sink_base.h"
 
@@ -38,17 +37,6 @@ class DiscardingChannel final : public HostEventChannel {
  private:
   mutable DiscardingSink sink_;
   std::uint32_t records_ = 0;
-};
-
-class IdleLink final : public LinkOperations {
- public:
-  bool RequestDevicesRegistered() override { return true; }
-  bool CallLegEventSubscribe() override { return true; }
-  bool DeviceRegisteredUpdateEventSubscribe() override { return true; }
-  bool OpenDoorEventSubscribe() override { return true; }
-  bool AudioEventDetectionSubscribe() override { return true; }
-  void CloseWampCommunication() override {}
-  void ReInitWampCommunication() override {}
 };
 
 }  // namespace talkgate::bench

@@ -104,29 +104,16 @@ HRESULT CTalkgateTrans::Vrt_PollPanelForEvents() {
   return S_OK;
 }
 
-// The poll calls the link steps without list locks, while a close may destroy the
-// client under them: each step holds them too, as the host commands do.
-bool CTalkgateTrans::RequestDevicesRegistered() {
-  return m_Engine.WithStationsAndCalls(
-      [&](StationList&, CallList&) { return talkgate::RequestDevicesRegistered(m_pWampClient.get(), m_Log); });
+bool CTalkgateTrans::RunLinkStep(bool (*step)(CWampClient*, const TranslatorLog&)) {
+  return m_Engine.WithStationsAndCalls([&](StationList&, CallList&) { return step(m_pWampClient.get(), m_Log); });
 }
-bool CTalkgateTrans::CallLegEventSubscribe() {
-  return m_Engine.WithStationsAndCalls(
-      [&](StationList&, CallList&) { return talkgate::CallLegEventSubscribe(m_pWampClient.get(), m_Log); });
-}
+bool CTalkgateTrans::RequestDevicesRegistered() { return RunLinkStep(talkgate::RequestDevicesRegistered); }
+bool CTalkgateTrans::CallLegEventSubscribe() { return RunLinkStep(talkgate::CallLegEventSubscribe); }
 bool CTalkgateTrans::DeviceRegisteredUpdateEventSubscribe() {
-  return m_Engine.WithStationsAndCalls([&](StationList&, CallList&) {
-    return talkgate::DeviceRegisteredUpdateEventSubscribe(m_pWampClient.get(), m_Log);
-  });
+  return RunLinkStep(talkgate::DeviceRegisteredUpdateEventSubscribe);
 }
-bool CTalkgateTrans::OpenDoorEventSubscribe() {
-  return m_Engine.WithStationsAndCalls(
-      [&](StationList&, CallList&) { return talkgate::OpenDoorEventSubscribe(m_pWampClient.get(), m_Log); });
-}
-bool CTalkgateTrans::AudioEventDetectionSubscribe() {
-  return m_Engine.WithStationsAndCalls(
-      [&](StationList&, CallList&) { return talkgate::AudioEventDetectionSubscribe(m_pWampClient.get(), m_Log); });
-}
+bool CTalkgateTrans::OpenDoorEventSubscribe() { return RunLinkStep(talkgate::OpenDoorEventSubscribe); }
+bool CTalkgateTrans::AudioEventDetectionSubscribe() { return RunLinkStep(talkgate::AudioEventDetectionSubscribe); }
 
 void CTalkgateTrans::rpc_callback(const std::string& uri, const ProcedureResult& result) {
   m_Engine.rpc_callback(uri, result);

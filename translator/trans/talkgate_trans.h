@@ -107,6 +107,9 @@ class CTalkgateTrans final : public IIntercom,
   bool DeviceRegisteredUpdateEventSubscribe() override;
   bool OpenDoorEventSubscribe() override;
   bool AudioEventDetectionSubscribe() override;
+  // Runs one link step on the client under both list locks: a close may destroy the
+  // client while the poll runs the steps.
+  bool RunLinkStep(bool (*step)(CWampClient*, const TranslatorLog&));
   void CloseWampCommunication() override;
   void ReInitWampCommunication() override;
 

@@ -1,5 +1,6 @@
 // Procedure calls, subscriptions, provided procedures and the timed calls, with and
 // without an open session.
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -144,7 +145,15 @@ TEST_F(wamp_client_calls, procedure_provided_before_logon_is_served_and_register
     callee.answerInvocation(InvocationAnswer{invocation.requestId, json::object{{"echo", invocation.args}}});
   });
   callee.start();
+  // The session opens before the router has acknowledged the registration.
+  const auto registered = [&](std::ptrdiff_t times) {
+    return Eventually([&] {
+      const auto messages = WampMessages();
+      return std::count(messages.begin(), messages.end(), "Registered function com.example.echo") >= times;
+    });
+  };
   ASSERT_TRUE(owner_.AwaitKinds(1));
+  ASSERT_TRUE(registered(1));
 
   RecordingOwner caller_owner(capture_.translator_log(true));
   auto caller = CWampClient::create(settings_, io_, caller_owner);
@@ -160,10 +169,10 @@ TEST_F(wamp_client_calls, procedure_provided_before_logon_is_served_and_register
   simulator_->Control("POST", "/sessions/drop", "{}");
   ASSERT_TRUE(owner_.AwaitKinds(3));  // callee up, down, up again
   ASSERT_TRUE(caller_owner.AwaitKinds(3));
+  ASSERT_TRUE(registered(2));
   ASSERT_TRUE(call_echo(2));
   EXPECT_FALSE(caller_owner.results()[1].result.was_error) << caller_owner.results()[1].result.error_uri;
   EXPECT_EQ(caller_owner.results()[1].result.kwargs, json::parse(R"({"echo": [2]})").as_object());
-  EXPECT_TRUE(WampLogHas("Registered function com.example.echo"));
 }
 
 TEST_F(wamp_client_calls, timed_call_returns_the_answer_or_its_error_uri) {

@@ -1,5 +1,5 @@
-// TranslatorLibrary: libtalkgate.so loaded the way the host's COM runtime loads it,
-// through dlopen and its exports, in a fresh drive-C folder.
+// TranslatorLibrary: libtalkgate.so (or a test build of it) loaded the way the host's
+// COM runtime loads it, through dlopen and its exports, in a fresh drive-C folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ namespace talkgate::test {
 
 class TranslatorLibrary {
  public:
-  TranslatorLibrary()
-      : library_(TALKGATE_LIBRARY_PATH),
+  explicit TranslatorLibrary(const char* path = TALKGATE_LIBRARY_PATH)
+      : library_(path),
         get_class_object_(library_.function<win32::DllGetClassObjectFn>("DllGetClassObject")),
         can_unload_now_(library_.function<win32::DllCanUnloadNowFn>("DllCanUnloadNow")),
         register_server_(library_.function<win32::DllRegisterServerFn>("DllRegisterServer")),

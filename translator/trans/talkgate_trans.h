@@ -27,6 +27,7 @@
 #include "platform/connection_settings.h"
 #include "platform/wamp_client_owner.h"
 #include "template/device_translator.h"
+#include "trans/connection_defaults.h"
 
 namespace talkgate {
 
@@ -136,7 +137,7 @@ class CTalkgateTrans final : public IIntercom,
   std::string m_Password;
   StopSignal m_bStopRequested;
   boost::asio::io_context m_IoContext;
-  ConnectionSettings m_Settings;
+  ConnectionSettings m_Settings = TranslatorConnectionDefaults();
   std::unique_ptr<CWampClient> m_pWampClient;
 };
 

@@ -35,7 +35,7 @@ void SealCredentials(const std::string& user, const std::string& password) {
 }
 
 void EndToEndTest::SetUp() {
-  KeepTranslatorLibraryLoaded();
+  KeepTranslatorLibraryLoaded(library_.path().c_str());
   if (::geteuid() != 0)
     GTEST_SKIP() << "the platform's login service must listen on port 80, which needs root "
                     "(run as root, as `make test` does, or inside `unshare -rn` with the loopback interface up)";

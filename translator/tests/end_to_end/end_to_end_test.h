@@ -39,6 +39,8 @@ void SealCredentials(const std::string& user, const std::string& password);
 
 class EndToEndTest : public ::testing::Test {
  protected:
+  // `library`: the translator library under test, libtalkgate.so unless a test build.
+  explicit EndToEndTest(const char* library = TALKGATE_LIBRARY_PATH) : library_(library) {}
   void SetUp() override;
 
   // ACS.INI, the credential file and the platform; then the translator object.

@@ -8,8 +8,9 @@
 
 namespace talkgate::test {
 
-inline void KeepTranslatorLibraryLoaded() {
-  [[maybe_unused]] static void* const kept = ::dlopen(TALKGATE_LIBRARY_PATH, RTLD_NOW | RTLD_NODELETE);
+// A process tests one library: the first path given is the one kept.
+inline void KeepTranslatorLibraryLoaded(const char* path = TALKGATE_LIBRARY_PATH) {
+  [[maybe_unused]] static void* const kept = ::dlopen(path, RTLD_NOW | RTLD_NODELETE);
 }
 
 }  // namespace talkgate::test

@@ -15,6 +15,7 @@ using namespace host_console;
 using talkgate::_VRTMESSAGE;
 using talkgate::WidenedVrtMessage;
 using host_console::test::ScopedUtcTimeZone;
+using host_console::test::widened_event;
 
 namespace {
 
@@ -41,21 +42,6 @@ HostEvent alarm_event(const _VRTMESSAGE& record, std::string text, std::uint64_t
   event.channel = HostEventChannel::AlarmMonitor;
   event.record = bytes_of(record);
   event.text = std::move(text);
-  event.poll = poll;
-  event.received = kReceived;
-  return event;
-}
-
-// A widened message laid out by hand: the record's first 52 bytes with size 216, then
-// the words given by offset.
-HostEvent widened_event(_VRTMESSAGE header, std::map<std::size_t, std::uint32_t> words, std::uint64_t poll) {
-  header.sl_Size = sizeof(WidenedVrtMessage);
-  std::vector<std::uint8_t> bytes(sizeof(WidenedVrtMessage), 0);
-  std::memcpy(bytes.data(), &header, 52);
-  for (const auto& [offset, word] : words) std::memcpy(bytes.data() + offset, &word, 4);
-  HostEvent event;
-  event.channel = HostEventChannel::Widened;
-  event.record = std::move(bytes);
   event.poll = poll;
   event.received = kReceived;
   return event;

@@ -1,6 +1,7 @@
 #include "host_event_samples.h"
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -34,23 +35,26 @@ HostEvent alarm_event(const talkgate::_VRTMESSAGE& record, std::string text, std
 
 }  // namespace
 
-HostEvent status_event(std::int16_t device, std::uint32_t status_type, std::uint32_t status, std::uint64_t poll) {
-  auto header = zeroed_record();
+HostEvent widened_event(talkgate::_VRTMESSAGE header, const std::map<std::size_t, std::uint32_t>& words,
+                        std::uint64_t poll) {
   header.sl_Size = sizeof(talkgate::WidenedVrtMessage);
-  header.sb_MessageType = codes::kStatusChange;
-  header.sb_EventDataType = codes::kDataStatus;
-  header.sb_DeviceID = device;
   std::vector<std::uint8_t> bytes(sizeof(talkgate::WidenedVrtMessage), 0);
   std::memcpy(bytes.data(), &header, 52);
-  std::memcpy(bytes.data() + 56, &status_type, 4);
-  std::memcpy(bytes.data() + 60, &status, 4);
-  std::memcpy(bytes.data() + 64, &status, 4);
+  for (const auto& [offset, word] : words) std::memcpy(bytes.data() + offset, &word, 4);
   HostEvent event;
   event.channel = HostEventChannel::Widened;
   event.record = std::move(bytes);
   event.poll = poll;
   event.received = kSampleTime;
   return event;
+}
+
+HostEvent status_event(std::int16_t device, std::uint32_t status_type, std::uint32_t status, std::uint64_t poll) {
+  auto header = zeroed_record();
+  header.sb_MessageType = codes::kStatusChange;
+  header.sb_EventDataType = codes::kDataStatus;
+  header.sb_DeviceID = device;
+  return widened_event(header, {{56, status_type}, {60, status}, {64, status}}, poll);
 }
 
 HostEvent call_event(std::int16_t event_id, std::int32_t caller, std::int32_t called, std::uint64_t poll) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "host_event.h"
+#include "talkgate/host_records.h"
 
 namespace host_console::test {
 
@@ -15,6 +18,11 @@ namespace host_console::test {
 inline const std::chrono::system_clock::time_point kSampleTime =
     std::chrono::sys_days(std::chrono::year(2024) / 5 / 1) + std::chrono::hours(12) + std::chrono::minutes(34) +
     std::chrono::seconds(56) + std::chrono::milliseconds(789);
+
+// A widened message laid out by hand: the record's first 52 bytes with size 216, then
+// the 32-bit words given by offset.
+HostEvent widened_event(talkgate::_VRTMESSAGE header, const std::map<std::size_t, std::uint32_t>& words,
+                        std::uint64_t poll);
 
 // A widened status change: status type 0 (line: 1 ok, 0 error), 110, 111 or 113.
 HostEvent status_event(std::int16_t device, std::uint32_t status_type, std::uint32_t status, std::uint64_t poll = 1);

@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kTopics[] = {"com.quillon.call_leg", "com.quillon.system.device_account",
                                    "com.quillon.system.open_door", "com.quillon.public.audio_analytics"};
 constexpr const char* kAudioTopic = "com.quillon.public.audio_analytics";
-constexpr const char* kPlatformUp = "alarm 30/0 @0 data 3: Connect Platform is up";
 
 }  // namespace
 

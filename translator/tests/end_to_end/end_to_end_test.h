@@ -23,6 +23,10 @@ namespace talkgate::test {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
+// How the host is told of the platform, as HostDriver describes the events.
+inline constexpr const char* kPlatformUp = "alarm 30/0 @0 data 3: Connect Platform is up";
+inline constexpr const char* kPlatformDown = "alarm 30/0 @0 data 3: Connect Platform is down";
+
 struct EndToEndSetup {
   // The "Talkgate" section of ACS.INI, in order: debug log on, one audio code set.
   Settings talkgate_settings{{"Talkgate_Ctrl_DebugLog", "1"}, {"AudioEvent_IC_Function_DogBark", "7"}};

@@ -17,8 +17,6 @@ namespace json = boost::json;
 
 constexpr const char* kDeviceAccounts = "com.quillon.system.device_accounts";
 constexpr const char* kCallsPost = "com.quillon.calls.post";
-constexpr const char* kPlatformUp = "alarm 30/0 @0 data 3: Connect Platform is up";
-constexpr const char* kPlatformDown = "alarm 30/0 @0 data 3: Connect Platform is down";
 
 // Stations 101 to 103 registered, 104 known to the platform but not registered.
 class end_to_end_link : public EndToEndTest {

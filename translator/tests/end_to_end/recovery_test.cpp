@@ -13,8 +13,6 @@
 namespace talkgate::test {
 namespace {
 
-constexpr const char* kPlatformUp = "alarm 30/0 @0 data 3: Connect Platform is up";
-constexpr const char* kPlatformDown = "alarm 30/0 @0 data 3: Connect Platform is down";
 constexpr const char* kReInit = "CTalkgate_Trans::ReInitWampCommunication() invoked";
 constexpr const char* kLogin = "Access Token successfully retrieved.";
 
